@@ -1,0 +1,112 @@
+#!/bin/bash
+# Installs the build into a temporary prefix, starts the installed dialog on a private X
+# server, presses Help with the keyboard and checks that the page Help asks to open is the
+# installed help page. A fake xdg-open records the URL instead of opening a browser.
+# Usage: install_help.sh BUILD_DIR SOURCE_DIR
+set -u
+build_dir=$1
+source_dir=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    local tries=$1
+    shift
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+prefix=$work/prefix
+timeout 120 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "cmake --install"; }
+prefix=$(realpath "$prefix")
+
+# What the install must lay out.
+for file in bin/vantrel bin/vantrel-translate; do
+    [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
+done
+cmp "$source_dir/doc4/Vantrel.htm" "$prefix/doc4/Vantrel.htm" || fail "help page not installed"
+desktop-file-validate "$prefix/share/applications/vantrel.desktop" ||
+    fail "installed desktop entry does not validate"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/vantrel.svg" ] || fail "scalable icon missing"
+for size in 16 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/vantrel.png
+    [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x$size" ] ||
+        fail "$icon is missing or not $size x $size pixels"
+done
+[ -f "$prefix/share/man/man1/vantrel-translate.1" ] || fail "manual page missing"
+
+# The installed filter runs from its new place.
+out=$(timeout 10 "$prefix/bin/vantrel-translate" '1+2*3') || fail "installed vantrel-translate"
+[ "$out" = " 1 2 3 * +" ] || fail "installed vantrel-translate wrote '$out'"
+
+# A private X server on a display number it picks itself.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=:$(head -n 1 "$work/display")
+
+mkdir -p "$work/fakebin" "$work/runtime"
+chmod 700 "$work/runtime"
+cat >"$work/fakebin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+EOF
+chmod +x "$work/fakebin/xdg-open"
+
+PATH=$work/fakebin:$PATH QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime \
+    "$prefix/bin/vantrel" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+wid=$(timeout 20 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
+[ -n "$wid" ] || { cat "$work/app.log"; fail "the dialog window did not appear"; }
+
+# The program's icon reaches the window.
+icons=$(timeout 10 xprop -id "$wid" _NET_WM_ICON)
+grep -q 'Icon (48 x 48)' <<<"$icons" || fail "the window carries no 48 x 48 icon"
+
+timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot focus the dialog"
+sleep 0.3
+# Focus starts in the input box; two steps back along the tab chain reach Help.
+timeout 10 xdotool key shift+Tab shift+Tab space || fail "xdotool key"
+wait_for 100 test -s "$work/opened" || { cat "$work/app.log"; fail "Help opened nothing"; }
+
+timeout 10 xdotool key Escape || fail "xdotool key Escape"
+wait_for 100 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "Escape did not end the program"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "the program exited with $status"; }
+
+url=$(head -n 1 "$work/opened")
+[ "$(wc -l <"$work/opened")" -eq 1 ] || fail "Help opened more than one URL"
+case $url in
+file:///*) ;;
+*) fail "Help opened '$url', not a file URL" ;;
+esac
+# The URL's path may start with more slashes than one; they name the same file.
+path=/$(sed -E 's|^file:/+||' <<<"$url")
+[ "$path" = "$prefix/doc4/Vantrel.htm" ] ||
+    fail "Help opened '$url', not the installed page $prefix/doc4/Vantrel.htm"
+[ -f "$path" ] || fail "the page Help opens is not there"
+echo "Help opened $url"
