@@ -1,12 +1,649 @@
-// Temporary placeholder so the other targets link; the real translator replaces it.
 #include "translateinfix.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The translator is a recursive-descent parser with backtracking in which every grammar rule
+// writes its own postfix output. A rule takes the parse context and the cursor; it returns a
+// fragment and leaves the cursor after what it consumed, or returns noMatch and leaves the
+// cursor where it began.
+//
+// Two things keep every input linear in time and memory. Fragments are not strings but handles
+// into an append-only store of text pieces and joins, so building a fragment never copies the
+// text below it; the postfix text is written out once at the end. And the rules at which the
+// grammar re-parses the same text (an expression, a sum, a condition, a disjunction) remember
+// their result per start position, so each of them runs at most once per position.
+
+using Fragment = qint32;
+constexpr Fragment noMatch = -1;
+
+// Nesting deeper than this refuses the whole input instead of exhausting the stack. It counts
+// the nested constructs open at once: parentheses, function calls, conditional expressions,
+// parenthesised conditions and negations. One level costs at most about 800 bytes of stack in
+// an optimised build, so even a thread with a 1 MiB stack stays safe.
+constexpr int maxNesting = 600;
+
+// The rules whose results are remembered per start position.
+enum class Remembered { Expression, Sum, Condition, Disjunction, Count };
+
+// Pieces of output text and joins of two fragments, stored once and never changed.
+class FragmentStore
+{
+public:
+    explicit FragmentStore(const QString &text) : m_text(text) {}
+
+    // A fragment made of the text between two positions of the store's text.
+    Fragment piece(int from, int to)
+    {
+        m_nodes.push_back({~from, to - from});
+        return Fragment(m_nodes.size() - 1);
+    }
+
+    Fragment join(Fragment left, Fragment right)
+    {
+        m_nodes.push_back({left, right});
+        return Fragment(m_nodes.size() - 1);
+    }
+
+    template <typename... More> Fragment join(Fragment first, Fragment second, More... more)
+    {
+        return join(join(first, second), more...);
+    }
+
+    // Writes a fragment out as text. The walk keeps its own stack, since a long operator chain
+    // is a join nested as deep as the chain is long.
+    QString text(Fragment fragment) const
+    {
+        QString out;
+        std::vector<Fragment> pending{fragment};
+        while (!pending.empty()) {
+            const Node node = m_nodes[size_t(pending.back())];
+            pending.pop_back();
+            if (node.first < 0) {
+                out.append(QStringView(m_text).mid(~node.first, node.second));
+            } else {
+                pending.push_back(node.second);
+                pending.push_back(node.first);
+            }
+        }
+        return out;
+    }
+
+    void reserve(size_t nodes) { m_nodes.reserve(nodes); }
+
+private:
+    // A piece has first = ~start (negative) and second = length; a join has the two fragments.
+    struct Node
+    {
+        qint32 first;
+        qint32 second;
+    };
+
+    const QString &m_text;
+    std::vector<Node> m_nodes;
+};
+
+class Context
+{
+public:
+    Context(const QString &normalised, Memoisation memoisation)
+        : inputLength(int(normalised.size())), m_text(normalised), store(m_text)
+    {
+        if (memoisation == Memoisation::On) {
+            for (auto &table : m_remembered)
+                table.assign(size_t(inputLength) + 1, Entry{});
+        }
+        store.reserve(size_t(inputLength) * 2 + 64);
+    }
+
+    // The character at a position, or NUL past the end. Every comparison the rules make goes
+    // through here, which also records how far the parse has looked.
+    char16_t at(int position)
+    {
+        farthest = std::max(farthest, position);
+        return position < inputLength ? m_text[position].unicode() : u'\0';
+    }
+
+    // Advances past the expected characters, or leaves the cursor where it was.
+    bool expect(int &cursor, QStringView expected)
+    {
+        for (int i = 0; i < expected.size(); ++i) {
+            if (at(cursor + i) != expected[i])
+                return false;
+        }
+        cursor += int(expected.size());
+        return true;
+    }
+
+    // A constant text, stored once per translation after the input.
+    Fragment constant(QStringView text)
+    {
+        const int from = int(m_text.size());
+        m_text.append(text);
+        return store.piece(from, int(m_text.size()));
+    }
+
+    // Runs a remembered rule at the cursor: the first call at a position runs the rule's body,
+    // later calls at the same position return what it gave.
+    template <typename Body> Fragment remembered(Remembered rule, int &cursor, Body body)
+    {
+        if (nestedTooDeeply)
+            return noMatch;
+        std::vector<Entry> &table = m_remembered[size_t(rule)];
+        if (!table.empty() && table[size_t(cursor)].fragment != notYetParsed) {
+            const Entry &entry = table[size_t(cursor)];
+            if (entry.fragment != noMatch)
+                cursor = entry.end;
+            return entry.fragment;
+        }
+        const int start = cursor;
+        const Fragment fragment = body();
+        if (!table.empty())
+            table[size_t(start)] = {fragment, cursor};
+        return fragment;
+    }
+
+    // Runs the inside of a nested construct whose opening the caller has recognised at the
+    // cursor. This is where recursion enters the grammar, so the nesting limit is kept here;
+    // once it is exceeded every rule gives up and the whole input is refused.
+    template <typename Body> Fragment nested(int &cursor, Body body);
+
+    const int inputLength;
+    int farthest = 0;
+    bool nestedTooDeeply = false;
+    int deepestPosition = 0;
+
+private:
+    static constexpr Fragment notYetParsed = -2;
+    struct Entry
+    {
+        Fragment fragment = notYetParsed;
+        qint32 end = 0;
+    };
+
+    // The normalised input followed by the constant texts of the output.
+    QString m_text;
+    std::vector<Entry> m_remembered[size_t(Remembered::Count)];
+    int nesting = 0;
+
+public:
+    FragmentStore store;
+
+    // Texts the rules write besides pieces of the input.
+    const Fragment space = constant(u" ");
+    const Fragment percent = constant(u"%");
+    const Fragment exponentLetter = constant(u"e");
+    const Fragment negationStart = constant(u"0 ");
+    const Fragment negationEnd = constant(u" -");
+    const Fragment noLowerBound = constant(u"-1e99");
+    const Fragment noUpperBound = constant(u"1e99");
+    const Fragment rangeWord = constant(u" RANGE");
+    const Fragment storeWord = constant(u" =");
+    const Fragment conditionalWord = constant(u" IFTE");
+    const Fragment notWord = constant(u" !");
+};
+
+using Rule = Fragment (*)(Context &, int &);
+
+// Runs one attempt at the cursor; when it fails, the cursor goes back to where it began. Every
+// rule that may give up after consuming something runs its body through here.
+template <typename Body> Fragment attempt(int &cursor, Body body)
+{
+    const int start = cursor;
+    const Fragment fragment = body();
+    if (fragment == noMatch)
+        cursor = start;
+    return fragment;
+}
+
+template <typename Body> Fragment Context::nested(int &cursor, Body body)
+{
+    if (nestedTooDeeply)
+        return noMatch;
+    if (nesting == maxNesting) {
+        nestedTooDeeply = true;
+        deepestPosition = cursor;
+        return noMatch;
+    }
+    ++nesting;
+    const Fragment fragment = attempt(cursor, body);
+    --nesting;
+    return fragment;
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isExponentLetter(char16_t c)
+{
+    return c == u'e' || c == u'E' || c == u'd' || c == u'D';
+}
+
+Fragment parseExpression(Context &ctx, int &cursor);
+Fragment parseSum(Context &ctx, int &cursor);
+Fragment parseConditional(Context &ctx, int &cursor);
+Fragment parseDisjunction(Context &ctx, int &cursor);
+
+// chain -> operand {operator operand}, left-associative: each operator follows its two operands.
+Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators, Rule operand)
+{
+    return attempt(cursor, [&] {
+        Fragment chain = operand(ctx, cursor);
+        if (chain == noMatch)
+            return noMatch;
+        while (operators.contains(QChar(ctx.at(cursor)))) {
+            const Fragment op = ctx.store.piece(cursor, cursor + 1);
+            ++cursor;
+            const Fragment right = operand(ctx, cursor);
+            if (right == noMatch)
+                return noMatch; // a chain never ends in a dangling operator
+            chain = ctx.store.join(chain, ctx.space, right, ctx.space, op);
+        }
+        return chain;
+    });
+}
+
+// number -> {digit | "."} [("e" | "E" | "d" | "D") ["+" | "-"] number]
+// The exponent is itself a number, so "1e2e3" is one number; it is read in a loop rather than
+// by recursion so that a long run of exponents cannot exhaust the stack.
+Fragment parseNumber(Context &ctx, int &cursor)
+{
+    const int start = cursor;
+    int pieceStart = cursor;
+    Fragment text = noMatch;
+    const auto appendPiece = [&](Fragment piece) {
+        text = text == noMatch ? piece : ctx.store.join(text, piece);
+    };
+    for (;;) {
+        while (isDigit(ctx.at(cursor)) || ctx.at(cursor) == u'.')
+            ++cursor;
+        const char16_t letter = ctx.at(cursor);
+        if (!isExponentLetter(letter))
+            break;
+        // Every exponent letter is written "e"; a letter already written so stays in the piece.
+        if (letter != u'e') {
+            appendPiece(ctx.store.piece(pieceStart, cursor));
+            appendPiece(ctx.exponentLetter);
+            pieceStart = cursor + 1;
+        }
+        ++cursor;
+        if (ctx.at(cursor) == u'+' || ctx.at(cursor) == u'-')
+            ++cursor;
+    }
+    if (cursor == start)
+        return noMatch;
+    appendPiece(ctx.store.piece(pieceStart, cursor));
+    return text;
+}
+
+// name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
+Fragment parseName(Context &ctx, int &cursor)
+{
+    const int start = cursor;
+    const char16_t first = ctx.at(cursor);
+    if (first != u'%' && first != u'#' && !isLetter(first))
+        return noMatch;
+    ++cursor;
+    while (isLetter(ctx.at(cursor)) || isDigit(ctx.at(cursor)))
+        ++cursor;
+    // A name followed by "(" is a call of a function the language does not know.
+    if (ctx.at(cursor) == u'(') {
+        cursor = start;
+        return noMatch;
+    }
+    const Fragment name = ctx.store.piece(start, cursor);
+    return first == u'%' || first == u'#' ? name : ctx.store.join(ctx.percent, name);
+}
+
+struct Function
+{
+    QStringView nameAndParenthesis;
+    QStringView output;
+    int arguments;
+};
+
+// Tried in this order. The "(" is part of every test, so no entry can match another's name.
+constexpr Function functions[] = {
+    {u"sqrt(", u"sqrt", 1},
+    {u"ln(", u"ln", 1},
+    {u"exp(", u"exp", 1},
+    {u"sin(", u"sin", 1},
+    {u"cos(", u"cos", 1},
+    {u"tan(", u"tan", 1},
+    {u"cot(", u"cot", 1},
+    {u"arcsin(", u"arcsin", 1},
+    {u"arccos(", u"arccos", 1},
+    {u"arctan(", u"arctan", 1},
+    {u"arccot(", u"arccot", 1},
+    {u"int(", u"int", 1},
+    {u"abs(", u"abs", 1},
+    {u"floor(", u"floor", 1},
+    {u"ceil(", u"ceil", 1},
+    // The output language has no base-10 logarithm: log x = ln x * log10(e).
+    {u"log(", u"ln 0.4342945 *", 1},
+    {u"min(", u"min", 2},
+    {u"max(", u"max", 2},
+};
+
+// functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
+// Arguments are sums, so a conditional expression needs its own parentheses there.
+Fragment parseFunctionCall(Context &ctx, int &cursor)
+{
+    if (!isLetter(ctx.at(cursor)))
+        return noMatch;
+    for (const Function &function : functions) {
+        int afterName = cursor;
+        if (!ctx.expect(afterName, function.nameAndParenthesis))
+            continue;
+        // Only the first function whose name matches is tried.
+        return ctx.nested(cursor, [&] {
+            cursor = afterName;
+            Fragment call = ctx.space;
+            for (int argument = 1; argument <= function.arguments; ++argument) {
+                const Fragment value = parseSum(ctx, cursor);
+                const char16_t closing = argument < function.arguments ? u',' : u')';
+                if (value == noMatch || ctx.at(cursor) != closing)
+                    return noMatch;
+                ++cursor;
+                call = ctx.store.join(call, value, ctx.space);
+            }
+            return ctx.store.join(call, ctx.constant(function.output));
+        });
+    }
+    return noMatch;
+}
+
+// operand -> ["-" | "+"] ("(" expression ")" | functionCall | name | number)
+Fragment parseOperand(Context &ctx, int &cursor)
+{
+    return attempt(cursor, [&] {
+        const bool negated = ctx.at(cursor) == u'-';
+        if (negated || ctx.at(cursor) == u'+')
+            ++cursor;
+        Fragment operand = noMatch;
+        if (ctx.at(cursor) == u'(') {
+            // Empty parentheses are not an operand.
+            operand = ctx.nested(cursor, [&] {
+                ++cursor;
+                const Fragment inner = parseExpression(ctx, cursor);
+                return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
+            });
+        } else {
+            for (Rule alternative : {parseFunctionCall, parseName, parseNumber}) {
+                operand = alternative(ctx, cursor);
+                if (operand != noMatch)
+                    break;
+            }
+        }
+        if (operand == noMatch || !negated)
+            return operand;
+        return ctx.store.join(ctx.negationStart, operand, ctx.negationEnd);
+    });
+}
+
+// power -> operand {"^" operand}
+Fragment parsePower(Context &ctx, int &cursor)
+{
+    return parseOperatorChain(ctx, cursor, u"^", parseOperand);
+}
+
+// term -> power {("*" | "/") power}
+Fragment parseTerm(Context &ctx, int &cursor)
+{
+    return parseOperatorChain(ctx, cursor, u"*/", parsePower);
+}
+
+// sum -> term {("+" | "-") term}
+Fragment parseSum(Context &ctx, int &cursor)
+{
+    return ctx.remembered(Remembered::Sum, cursor,
+                          [&] { return parseOperatorChain(ctx, cursor, u"+-", parseTerm); });
+}
+
+// expression -> conditional | sum
+// A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
+Fragment parseExpression(Context &ctx, int &cursor)
+{
+    return ctx.remembered(Remembered::Expression, cursor, [&] {
+        const Fragment conditional = parseConditional(ctx, cursor);
+        return conditional != noMatch ? conditional : parseSum(ctx, cursor);
+    });
+}
+
+// Tried in this order, so that "<=" is not read as "<" followed by "=".
+constexpr QStringView relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
+
+// condition -> expression relation expression | "(" disjunction ")" | "!" condition
+// The comparison comes first even before "(": "(a+1)<b" compares a parenthesised sum, while in
+// "(a<b)" the comparison fails inside the parentheses and the text is read again as a
+// parenthesised condition.
+Fragment parseCondition(Context &ctx, int &cursor)
+{
+    return ctx.remembered(Remembered::Condition, cursor, [&] {
+        const Fragment comparison = attempt(cursor, [&] {
+            const Fragment left = parseExpression(ctx, cursor);
+            if (left == noMatch)
+                return noMatch;
+            for (QStringView relation : relationalOperators) {
+                const int operatorStart = cursor;
+                if (!ctx.expect(cursor, relation))
+                    continue;
+                const Fragment op = ctx.store.piece(operatorStart, cursor);
+                const Fragment right = parseExpression(ctx, cursor);
+                if (right == noMatch)
+                    return noMatch;
+                return ctx.store.join(left, ctx.space, right, ctx.space, op);
+            }
+            return noMatch;
+        });
+        if (comparison != noMatch)
+            return comparison;
+        if (ctx.at(cursor) == u'(') {
+            return ctx.nested(cursor, [&] {
+                ++cursor;
+                const Fragment inner = parseDisjunction(ctx, cursor);
+                return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
+            });
+        }
+        if (ctx.at(cursor) == u'!') {
+            return ctx.nested(cursor, [&] {
+                ++cursor;
+                const Fragment negated = parseCondition(ctx, cursor);
+                return negated != noMatch ? ctx.store.join(negated, ctx.notWord) : noMatch;
+            });
+        }
+        return noMatch;
+    });
+}
+
+// conjunction -> condition {"&" condition}
+Fragment parseConjunction(Context &ctx, int &cursor)
+{
+    return parseOperatorChain(ctx, cursor, u"&", parseCondition);
+}
+
+// disjunction -> conjunction {"|" conjunction}
+Fragment parseDisjunction(Context &ctx, int &cursor)
+{
+    return ctx.remembered(Remembered::Disjunction, cursor,
+                          [&] { return parseOperatorChain(ctx, cursor, u"|", parseConjunction); });
+}
+
+// conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
+// A condition or branch that is empty refuses the whole conditional.
+Fragment parseConditional(Context &ctx, int &cursor)
+{
+    int afterKeyword = cursor;
+    if (!ctx.expect(afterKeyword, u"if("))
+        return noMatch;
+    return ctx.nested(cursor, [&] {
+        cursor = afterKeyword;
+        const Fragment condition = parseDisjunction(ctx, cursor);
+        if (condition == noMatch || !ctx.expect(cursor, u")then("))
+            return noMatch;
+        const Fragment thenBranch = parseExpression(ctx, cursor);
+        if (thenBranch == noMatch || !ctx.expect(cursor, u")else("))
+            return noMatch;
+        const Fragment elseBranch = parseExpression(ctx, cursor);
+        if (elseBranch == noMatch || !ctx.expect(cursor, u")"))
+            return noMatch;
+        return ctx.store.join(ctx.space, condition, ctx.space, thenBranch, ctx.space, elseBranch,
+                              ctx.conditionalWord);
+    });
+}
+
+// rangeDefinition -> name "[" [number] "," [number] "]"
+Fragment parseRangeDefinition(Context &ctx, int &cursor)
+{
+    return attempt(cursor, [&] {
+        const Fragment name = parseName(ctx, cursor);
+        if (name == noMatch || !ctx.expect(cursor, u"["))
+            return noMatch;
+        const Fragment lower = parseNumber(ctx, cursor);
+        if (!ctx.expect(cursor, u","))
+            return noMatch;
+        const Fragment upper = parseNumber(ctx, cursor);
+        if (!ctx.expect(cursor, u"]"))
+            return noMatch;
+        return ctx.store.join(lower != noMatch ? lower : ctx.noLowerBound, ctx.space,
+                              upper != noMatch ? upper : ctx.noUpperBound, ctx.space, name,
+                              ctx.rangeWord);
+    });
+}
+
+// assignment -> name "=" expression
+// An empty right side is refused: it would store nothing.
+Fragment parseAssignment(Context &ctx, int &cursor)
+{
+    return attempt(cursor, [&] {
+        const Fragment name = parseName(ctx, cursor);
+        if (name == noMatch || !ctx.expect(cursor, u"="))
+            return noMatch;
+        const Fragment value = parseExpression(ctx, cursor);
+        if (value == noMatch)
+            return noMatch;
+        return ctx.store.join(value, ctx.storeWord, name);
+    });
+}
+
+// statements -> {rangeDefinition ";"} {assignment ";"} [expression]
+// Always matches; every statement and the final expression are written after a space, so even
+// a missing final expression leaves its space.
+Fragment parseStatements(Context &ctx, int &cursor)
+{
+    Fragment output = noMatch;
+    const auto append = [&](Fragment fragment) {
+        output = output == noMatch ? fragment : ctx.store.join(output, fragment);
+    };
+    for (Rule statement : {parseRangeDefinition, parseAssignment}) {
+        for (;;) {
+            const int start = cursor;
+            const Fragment fragment = statement(ctx, cursor);
+            if (fragment == noMatch)
+                break;
+            if (!ctx.expect(cursor, u";")) {
+                cursor = start; // not followed by ";": it is not a statement of the sequence
+                break;
+            }
+            append(ctx.space);
+            append(fragment);
+        }
+    }
+    append(ctx.space);
+    const Fragment last = parseExpression(ctx, cursor);
+    if (last != noMatch)
+        append(last);
+    return output;
+}
+
+bool isRemovedWhiteSpace(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+}
+
+// Spells the power operator "^" ("**" scanned left to right without overlap, before white
+// space goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks. Records
+// for every character of the result the position in the raw text it came from.
+QString normalise(const QString &raw, std::vector<int> *rawPositions)
+{
+    QString normalised;
+    normalised.reserve(raw.size());
+    for (int i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (isRemovedWhiteSpace(c))
+            continue;
+        if (rawPositions)
+            rawPositions->push_back(i);
+        if (c == u'*' && i + 1 < raw.size() && raw[i + 1] == u'*') {
+            normalised.append(u'^');
+            ++i;
+        } else {
+            normalised.append(c);
+        }
+    }
+    return normalised;
+}
+
+// The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
+void locate(const QString &raw, int position, InfixTranslation &result)
+{
+    int line = 1;
+    int column = 1;
+    for (int i = 0; i < position; ++i) {
+        if (raw[i] == u'\n') {
+            ++line;
+            column = 1;
+        } else if (!raw[i].isLowSurrogate() || i == 0 || !raw[i - 1].isHighSurrogate()) {
+            ++column;
+        }
+    }
+    result.stopLine = line;
+    result.stopColumn = column;
+}
+
+InfixTranslation translate(const QString &infix, Memoisation memoisation, bool wantStop)
+{
+    std::vector<int> rawPositions;
+    const QString normalised = normalise(infix, wantStop ? &rawPositions : nullptr);
+    Context ctx(normalised, memoisation);
+    int cursor = 0;
+    const Fragment statements = parseStatements(ctx, cursor);
+
+    InfixTranslation result;
+    if (!ctx.nestedTooDeeply && cursor == ctx.inputLength) {
+        result.postfix = ctx.store.text(statements);
+        result.postfix.replace(u'^', QStringLiteral("**"));
+        return result;
+    }
+    if (!wantStop)
+        return result;
+    // The input must end where the sequence stops, so that place was compared too.
+    const int stop = ctx.nestedTooDeeply ? ctx.deepestPosition : std::max(ctx.farthest, cursor);
+    result.nestedTooDeeply = ctx.nestedTooDeeply;
+    if (stop >= ctx.inputLength) {
+        result.stopsAtEnd = true;
+        locate(infix, int(infix.size()), result);
+    } else {
+        locate(infix, rawPositions[size_t(stop)], result);
+    }
+    return result;
+}
+
+} // namespace
 
 QString translateInfix(const QString &infix)
 {
-    return translateInfixDetailed(infix).postfix;
+    return translate(infix, Memoisation::On, false).postfix;
 }
 
-InfixTranslation translateInfixDetailed(const QString &, Memoisation)
+InfixTranslation translateInfixDetailed(const QString &infix, Memoisation memoisation)
 {
-    return {};
+    return translate(infix, memoisation, true);
 }
