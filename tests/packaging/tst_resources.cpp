@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <QtEndian>
 
 namespace {
 
@@ -23,14 +22,19 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
+// Little-endian fields; a field beyond the end reads as all ones, which no check accepts.
 quint16 word(const QByteArray &bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    if (at < 0 || at + 2 > bytes.size())
+        return 0xFFFF;
+    return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
 }
 
 quint32 dword(const QByteArray &bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+    if (at < 0 || at + 4 > bytes.size())
+        return 0xFFFFFFFF;
+    return quint32(word(bytes, at)) | quint32(word(bytes, at + 2)) << 16;
 }
 
 // One image entry of an icon file or of an icon group resource: both start alike.
@@ -46,6 +50,8 @@ struct IconEntry
 IconEntry iconEntry(const QByteArray &bytes, qsizetype at)
 {
     IconEntry entry;
+    if (at + 12 > bytes.size())
+        return entry;
     // A width or height byte of 0 stands for 256.
     entry.width = static_cast<quint8>(bytes[at]) == 0 ? 256 : static_cast<quint8>(bytes[at]);
     entry.height =
