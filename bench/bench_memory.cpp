@@ -1,0 +1,223 @@
+#include "benchinputs.h"
+#include "translateinfix.h"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Reports the peak heap of one translation per input byte for the 1 MB input of every family.
+//
+// The program counts the heap itself: it defines malloc and its relatives, which the dynamic
+// linker then uses for every library in the process (Qt's strings as much as operator new), and
+// hands each request on to the C library while keeping the sum of the usable sizes of the
+// blocks in use. This is glibc-specific. Each input is translated in a child process of its
+// own, which also reports how far the resident set grew during the call.
+
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *pointer, size_t size);
+void *__libc_memalign(size_t alignment, size_t size);
+void __libc_free(void *pointer);
+}
+
+namespace {
+
+std::atomic<long long> heapInUse{0};
+std::atomic<long long> heapPeak{0};
+
+void *counted(void *pointer)
+{
+    if (pointer) {
+        const auto size = static_cast<long long>(malloc_usable_size(pointer));
+        const long long now = heapInUse.fetch_add(size) + size;
+        long long peak = heapPeak.load();
+        while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+        }
+    }
+    return pointer;
+}
+
+void uncount(void *pointer)
+{
+    if (pointer)
+        heapInUse.fetch_sub(static_cast<long long>(malloc_usable_size(pointer)));
+}
+
+} // namespace
+
+extern "C" {
+
+void *malloc(size_t size)
+{
+    return counted(__libc_malloc(size));
+}
+
+void *calloc(size_t count, size_t size)
+{
+    return counted(__libc_calloc(count, size));
+}
+
+void *realloc(void *pointer, size_t size)
+{
+    uncount(pointer);
+    void *moved = __libc_realloc(pointer, size);
+    if (!moved && size != 0) {
+        // The old block is still there.
+        counted(pointer);
+        return nullptr;
+    }
+    return counted(moved);
+}
+
+void free(void *pointer)
+{
+    uncount(pointer);
+    __libc_free(pointer);
+}
+
+void *memalign(size_t alignment, size_t size)
+{
+    return counted(__libc_memalign(alignment, size));
+}
+
+void *aligned_alloc(size_t alignment, size_t size)
+{
+    return counted(__libc_memalign(alignment, size));
+}
+
+int posix_memalign(void **result, size_t alignment, size_t size)
+{
+    void *pointer = __libc_memalign(alignment, size);
+    if (!pointer)
+        return ENOMEM;
+    *result = counted(pointer);
+    return 0;
+}
+
+} // extern "C"
+
+namespace {
+
+// A field of /proc/self/status in kilobytes, or -1.
+long long statusKilobytes(const char *field)
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long long value = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::atoll(line + length + 1);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+// Lets VmHWM start again from the current resident set.
+bool resetPeakResidentSet()
+{
+    std::FILE *clear = std::fopen("/proc/self/clear_refs", "w");
+    if (!clear)
+        return false;
+    const bool written = std::fputs("5", clear) >= 0;
+    return std::fclose(clear) == 0 && written;
+}
+
+struct Figures
+{
+    long long heapPeak = 0;
+    long long residentGrowth = -1;
+    bool accepted = false;
+};
+
+Figures measure(const QString &input)
+{
+    Figures figures;
+    const long long residentBefore = statusKilobytes("VmRSS");
+    const bool peakReset = resetPeakResidentSet();
+    const long long baseline = heapInUse.load();
+    heapPeak.store(baseline);
+    {
+        const QString postfix = translateInfix(input);
+        figures.accepted = !postfix.isEmpty();
+    }
+    figures.heapPeak = heapPeak.load() - baseline;
+    const long long residentPeak = statusKilobytes("VmHWM");
+    if (peakReset && residentBefore >= 0 && residentPeak >= 0)
+        figures.residentGrowth = (residentPeak - residentBefore) * 1024;
+    return figures;
+}
+
+} // namespace
+
+int main()
+{
+    const std::vector<bench::Input> inputs = bench::megabyteInputs();
+    std::printf("Peak heap of one translateInfix call (blocks in use, by usable size), and the "
+                "growth of the resident set during it\n");
+    std::printf("%-26s %11s %12s %10s %14s %10s\n", "family", "input bytes", "peak bytes",
+                "per byte", "resident bytes", "per byte");
+    bool allMet = true;
+    for (const bench::Input &input : inputs) {
+        std::fflush(stdout);
+        int channel[2];
+        if (pipe(channel) != 0) {
+            std::perror("pipe");
+            return 1;
+        }
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (child == 0) {
+            close(channel[0]);
+            const Figures figures = measure(input.text);
+            const bool written = write(channel[1], &figures, sizeof figures) == sizeof figures;
+            _exit(written ? 0 : 1);
+        }
+        close(channel[1]);
+        Figures figures;
+        const bool read_ = read(channel[0], &figures, sizeof figures) == sizeof figures;
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string family = input.family.toStdString();
+        if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("%-26s measurement failed\n", family.c_str());
+            allMet = false;
+            continue;
+        }
+        if (!figures.accepted) {
+            std::printf("%-26s the translator refuses this input\n", family.c_str());
+            allMet = false;
+            continue;
+        }
+        const double bytes = double(input.text.size());
+        const double perByte = double(figures.heapPeak) / bytes;
+        const bool met = perByte <= 128.0;
+        allMet = allMet && met;
+        std::printf("%-26s %11lld %12lld %9.1f%s", family.c_str(),
+                    static_cast<long long>(input.text.size()), figures.heapPeak, perByte,
+                    met ? " " : "!");
+        if (figures.residentGrowth >= 0)
+            std::printf(" %14lld %10.1f\n", figures.residentGrowth,
+                        double(figures.residentGrowth) / bytes);
+        else
+            std::printf(" %14s %10s\n", "-", "-");
+    }
+    std::printf("\nBound: peak heap at most 128 bytes per input byte (\"!\" marks a miss).\n%s\n",
+                allMet ? "The bound is met for every input." : "The bound is MISSED.");
+    return allMet ? 0 : 1;
+}

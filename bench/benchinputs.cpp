@@ -1,0 +1,154 @@
+#include "benchinputs.h"
+
+#include "translateinfix.h"
+
+namespace bench {
+
+namespace {
+
+// Repeats a piece until one more would pass the size, then closes the input with the tail.
+QString repeatUpTo(int bytes, const QString &piece, const QString &tail)
+{
+    const qsizetype count = std::max<qsizetype>(1, (bytes - tail.size()) / piece.size());
+    return piece.repeated(count) + tail;
+}
+
+const QString nestedConditionalPrefix = QStringLiteral("if(");
+const QString nestedConditionalSuffix = QStringLiteral(")then(1)else(0)");
+
+QString condition(int levels)
+{
+    QString text = QStringLiteral("a<b");
+    for (int level = 0; level < levels; ++level)
+        text = "(if(" + text + ")then(1)else(2)<c)";
+    return text;
+}
+
+// Joins copies of one condition with "|" up to about the given size of the whole input.
+QString wideCondition(int bytes, const QString &condition)
+{
+    const QString frame = nestedConditionalPrefix + nestedConditionalSuffix;
+    const QString piece = condition + '|';
+    const qsizetype count = std::max<qsizetype>(1, (bytes - frame.size()) / piece.size());
+    QString text = piece.repeated(count);
+    text.chop(1);
+    return nestedConditionalPrefix + text + nestedConditionalSuffix;
+}
+
+QString sizeName(int bytes)
+{
+    return bytes >= megabyte ? QString::number(bytes / megabyte) + "MB"
+                             : QString::number(bytes / kilobyte) + "KB";
+}
+
+} // namespace
+
+QString arithmetic(int bytes)
+{
+    return repeatUpTo(bytes, QStringLiteral("(x1+2.5*sqrt(y2))/max(a,3)-b^2+"),
+                      QStringLiteral("1"));
+}
+
+QString flatChain(int bytes)
+{
+    return repeatUpTo(bytes, QStringLiteral("1+"), QStringLiteral("1"));
+}
+
+QString statements(int bytes)
+{
+    QString text = QStringLiteral("a1=1;");
+    int n = 1;
+    while (text.size() < bytes - 24) {
+        ++n;
+        text += QStringLiteral("a%1=a%2*2;").arg(n).arg(n - 1);
+    }
+    return text + 'a' + QString::number(n);
+}
+
+QString nestedConditional(int levels)
+{
+    return nestedConditionalPrefix + condition(levels) + nestedConditionalSuffix;
+}
+
+QString nestedConditionalWide(int bytes)
+{
+    return wideCondition(bytes, condition(20));
+}
+
+int deepestNestedConditional()
+{
+    static const int deepest = [] {
+        // Two constructs per level and one for the outer conditional: about 300 levels.
+        int levels = 400;
+        while (levels > 0 && translateInfix(nestedConditional(levels)).isEmpty())
+            --levels;
+        return levels;
+    }();
+    return deepest;
+}
+
+QString parenthesisedComparisons(int bytes)
+{
+    // 400 levels, well inside the nesting limit, about 800 bytes a copy.
+    const int depth = 400;
+    const QString comparison = QString(depth, u'(') + "a<b" + QString(depth, u')');
+    return wideCondition(bytes, comparison);
+}
+
+QString negatedLeftSide(int bytes)
+{
+    const int depth = 200;
+    const QString prefix = "if(" + QStringLiteral("-(").repeated(depth);
+    const QString suffix = QString(depth, u')') + "<c)then(1)else(0)";
+    const int big = std::max(64, bytes - int(prefix.size() + suffix.size()));
+    return prefix + arithmetic(big) + suffix;
+}
+
+std::vector<Input> allInputs()
+{
+    std::vector<Input> inputs;
+    for (int bytes : {kilobyte, 64 * kilobyte, megabyte}) {
+        inputs.push_back({"arithmetic", sizeName(bytes), arithmetic(bytes)});
+        inputs.push_back({"flat_chain", sizeName(bytes), flatChain(bytes)});
+        inputs.push_back({"statements", sizeName(bytes), statements(bytes)});
+        if (bytes == kilobyte) {
+            // About 1 KB of nesting; the wide form starts at 64 KB.
+            int levels = 1;
+            while (nestedConditional(levels + 1).size() <= kilobyte)
+                ++levels;
+            inputs.push_back({"nested_conditional", sizeName(bytes), nestedConditional(levels)});
+            const int deepest = deepestNestedConditional();
+            inputs.push_back({"nested_conditional", "deepest" + QString::number(deepest),
+                              nestedConditional(deepest)});
+        } else {
+            inputs.push_back({"nested_conditional", sizeName(bytes), nestedConditionalWide(bytes)});
+        }
+        inputs.push_back(
+            {"parenthesised_comparisons", sizeName(bytes), parenthesisedComparisons(bytes)});
+        inputs.push_back({"negated_left_side", sizeName(bytes), negatedLeftSide(bytes)});
+    }
+    return inputs;
+}
+
+std::vector<Input> megabyteInputs()
+{
+    std::vector<Input> inputs;
+    for (Input &input : allInputs()) {
+        if (input.size == "1MB")
+            inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
+QString copyWithoutWhiteSpace(const QString &input)
+{
+    QString copy;
+    copy.reserve(input.size());
+    for (const QChar c : input) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            copy.append(c);
+    }
+    return copy;
+}
+
+} // namespace bench

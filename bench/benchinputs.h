@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The inputs the benchmarks and the memory report translate. Every one is built the same way on
+// every run, so figures from different machines or commits describe the same work.
+namespace bench {
+
+constexpr int kilobyte = 1024;
+constexpr int megabyte = 1024 * 1024;
+
+// Ordinary arithmetic: one long sum of terms with names, numbers, calls and parentheses.
+QString arithmetic(int bytes);
+// "1+1+...+1".
+QString flatChain(int bytes);
+// "a1=1;a2=a1*2;...;aN=a(N-1)*2;aN".
+QString statements(int bytes);
+
+// The condition of "if(...)then(1)else(0)" nested k levels deep as the left side of a
+// comparison: C(0) = "a<b", C(k) = "(if(" C(k-1) ")then(1)else(2)<c)". Every level opens two
+// nested constructs, so the nesting limit bounds k.
+QString nestedConditional(int levels);
+// Copies of C(20) joined with "|" in one condition, up to about the given size.
+QString nestedConditionalWide(int bytes);
+// The deepest nestedConditional that the translator accepts.
+int deepestNestedConditional();
+
+// Copies of a comparison inside many parentheses, joined with "|" in one condition.
+QString parenthesisedComparisons(int bytes);
+
+// "if(" "-(" x 200 BIG ")" x 200 "<c)then(1)else(0)", BIG ordinary arithmetic.
+QString negatedLeftSide(int bytes);
+
+// One input of a family, and the name the reports give it.
+struct Input
+{
+    QString family;
+    QString size; // "1KB", "64KB", "1MB", or a description
+    QString text;
+};
+
+// Every family at about 1 KB, 64 KB and 1 MB, with the deepest nested conditional among them.
+std::vector<Input> allInputs();
+// The 1 MB input of every family.
+std::vector<Input> megabyteInputs();
+
+// The floor the translation is measured against: one pass copying the input without the white
+// space the translator removes.
+QString copyWithoutWhiteSpace(const QString &input);
+
+} // namespace bench
