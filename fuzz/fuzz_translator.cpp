@@ -1,0 +1,74 @@
+#include "translateinfix.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Feeds arbitrary bytes, read as UTF-8, to the translator and checks what must hold for every
+// input. A failed check aborts, so libFuzzer keeps the input that caused it.
+
+namespace {
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        __builtin_trap();
+    }
+}
+
+bool sameTranslation(const InfixTranslation &a, const InfixTranslation &b)
+{
+    return a.postfix == b.postfix && a.nestedTooDeeply == b.nestedTooDeeply &&
+           a.stopsAtEnd == b.stopsAtEnd && a.stopLine == b.stopLine && a.stopColumn == b.stopColumn;
+}
+
+// Without remembering, a conditional inside the left side of a comparison is parsed twice per
+// level, so the work grows with a power of the number of parentheses; a few of them keep the
+// comparison quick.
+bool cheapWithoutMemoisation(const QString &input)
+{
+    return input.size() <= 256 && input.count(u'(') <= 24;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    const QString postfix = translateInfix(input);
+    // Every accepted input is written after a space, even the empty one.
+    check(postfix.isEmpty() || postfix.startsWith(u' '), "result empty or begins with a space");
+    check(!postfix.contains(u'^'), "the power operator is always written **");
+    check(translateInfix(input) == postfix, "the same input gives the same result");
+
+    const InfixTranslation detailed = translateInfixDetailed(input);
+    check(detailed.postfix == postfix, "translateInfixDetailed agrees with translateInfix");
+    check(detailed.accepted() == !postfix.isEmpty(), "accepted() means a non-empty result");
+    if (detailed.accepted()) {
+        check(!detailed.nestedTooDeeply && !detailed.stopsAtEnd && detailed.stopLine == 0 &&
+                  detailed.stopColumn == 0,
+              "an accepted input has no stop position");
+    } else {
+        const qsizetype lines = input.count(u'\n') + 1;
+        check(detailed.stopLine >= 1 && detailed.stopLine <= lines,
+              "the stop line lies within the input");
+        check(detailed.stopColumn >= 1 && detailed.stopColumn <= input.size() + 1,
+              "the stop column lies within its line or just after it");
+    }
+    if (detailed.nestedTooDeeply) {
+        // Only parentheses (those of calls and conditionals included) and negations nest, so an
+        // input refused for its nesting has more of them than the limit of 600.
+        check(input.count(u'(') + input.count(u'!') > 600, "nesting too deep needs deep nesting");
+    }
+
+    // White space at the end changes nothing: it goes before parsing and cannot join two stars.
+    check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");
+
+    if (cheapWithoutMemoisation(input)) {
+        check(sameTranslation(translateInfixDetailed(input, Memoisation::Off), detailed),
+              "remembering rule results does not change the translation");
+    }
+    return 0;
+}
