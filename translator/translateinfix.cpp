@@ -12,9 +12,11 @@ namespace {
 //
 // Two things keep every input linear in time and memory. Fragments are not strings but handles
 // into an append-only store of text pieces and joins, so building a fragment never copies the
-// text below it; the postfix text is written out once at the end. And the rules at which the
-// grammar re-parses the same text (an expression, a sum, a condition, a disjunction) remember
-// their result per start position, so each of them runs at most once per position.
+// text below it; the postfix text is written out once at the end. And the grammar re-parses
+// text only where a condition tries its alternatives (a comparison, then a parenthesised
+// condition, then a negation, all from the same start); what it parses again are the
+// expressions inside the parentheses. So the expression rule remembers its result per start
+// position and runs at most once at each.
 
 using Fragment = qint32;
 constexpr Fragment noMatch = -1;
@@ -25,8 +27,35 @@ constexpr Fragment noMatch = -1;
 // an optimised build, so even a thread with a 1 MiB stack stays safe.
 constexpr int maxNesting = 600;
 
-// The rules whose results are remembered per start position.
-enum class Remembered { Expression, Sum, Condition, Disjunction, Count };
+struct Function
+{
+    QStringView nameAndParenthesis;
+    QStringView output;
+    int arguments;
+};
+
+// Tried in this order. The "(" is part of every test, so no entry can match another's name.
+constexpr Function functions[] = {
+    {u"sqrt(", u"sqrt", 1},
+    {u"ln(", u"ln", 1},
+    {u"exp(", u"exp", 1},
+    {u"sin(", u"sin", 1},
+    {u"cos(", u"cos", 1},
+    {u"tan(", u"tan", 1},
+    {u"cot(", u"cot", 1},
+    {u"arcsin(", u"arcsin", 1},
+    {u"arccos(", u"arccos", 1},
+    {u"arctan(", u"arctan", 1},
+    {u"arccot(", u"arccot", 1},
+    {u"int(", u"int", 1},
+    {u"abs(", u"abs", 1},
+    {u"floor(", u"floor", 1},
+    {u"ceil(", u"ceil", 1},
+    // The output language has no base-10 logarithm: log x = ln x * log10(e).
+    {u"log(", u"ln 0.4342945 *", 1},
+    {u"min(", u"min", 2},
+    {u"max(", u"max", 2},
+};
 
 // Pieces of output text and joins of two fragments, stored once and never changed.
 class FragmentStore
@@ -52,23 +81,30 @@ public:
         return join(join(first, second), more...);
     }
 
-    // Writes a fragment out as text. The walk keeps its own stack, since a long operator chain
-    // is a join nested as deep as the chain is long.
-    QString text(Fragment fragment) const
+    // Writes a fragment out as text, with the power operator spelled "**": "^" is only ever a
+    // piece of its own, the operator of a power. The walk keeps its own stack, since a long
+    // operator chain is a join nested as deep as the chain is long.
+    QString text(Fragment fragment, size_t expectedLength) const
     {
-        QString out;
+        std::vector<char16_t> out;
+        out.reserve(expectedLength);
         std::vector<Fragment> pending{fragment};
         while (!pending.empty()) {
             const Node node = m_nodes[size_t(pending.back())];
             pending.pop_back();
-            if (node.first < 0) {
-                out.append(QStringView(m_text).mid(~node.first, node.second));
-            } else {
+            if (node.first >= 0) {
                 pending.push_back(node.second);
                 pending.push_back(node.first);
+                continue;
             }
+            const auto *const piece =
+                reinterpret_cast<const char16_t *>(m_text.constData()) + ~node.first;
+            if (node.second == 1 && *piece == u'^')
+                out.insert(out.end(), {u'*', u'*'});
+            else
+                out.insert(out.end(), piece, piece + node.second);
         }
-        return out;
+        return QString(reinterpret_cast<const QChar *>(out.data()), qsizetype(out.size()));
     }
 
     void reserve(size_t nodes) { m_nodes.reserve(nodes); }
@@ -88,14 +124,15 @@ private:
 class Context
 {
 public:
-    Context(const QString &normalised, Memoisation memoisation)
-        : inputLength(int(normalised.size())), m_text(normalised), store(m_text)
+    Context(QString normalised, Memoisation memoisation)
+        : inputLength(int(normalised.size())), m_text(withRoomForConstants(std::move(normalised))),
+          store(m_text)
     {
-        if (memoisation == Memoisation::On) {
-            for (auto &table : m_remembered)
-                table.assign(size_t(inputLength) + 1, Entry{});
-        }
-        store.reserve(size_t(inputLength) * 2 + 64);
+        std::fill(std::begin(m_functionOutputs), std::end(m_functionOutputs), noMatch);
+        if (memoisation == Memoisation::On)
+            m_expressions.resize(size_t(inputLength) + 1);
+        // Reserving is cheap: untouched memory costs nothing, while growing would copy.
+        store.reserve(size_t(inputLength) * 4 + 64);
     }
 
     // The character at a position, or NUL past the end. Every comparison the rules make goes
@@ -103,7 +140,7 @@ public:
     char16_t at(int position)
     {
         farthest = std::max(farthest, position);
-        return position < inputLength ? m_text[position].unicode() : u'\0';
+        return position < inputLength ? m_input[position] : u'\0';
     }
 
     // Advances past the expected characters, or leaves the cursor where it was.
@@ -120,28 +157,37 @@ public:
     // A constant text, stored once per translation after the input.
     Fragment constant(QStringView text)
     {
+        Q_ASSERT(m_text.size() + text.size() <= m_text.capacity());
         const int from = int(m_text.size());
         m_text.append(text);
         return store.piece(from, int(m_text.size()));
     }
 
-    // Runs a remembered rule at the cursor: the first call at a position runs the rule's body,
+    // The text a function call writes after its arguments, stored on first use.
+    Fragment functionOutput(size_t function, QStringView text)
+    {
+        Fragment &output = m_functionOutputs[function];
+        if (output == noMatch)
+            output = constant(text);
+        return output;
+    }
+
+    // Runs the expression rule's body at the cursor: the first call at a position runs it,
     // later calls at the same position return what it gave.
-    template <typename Body> Fragment remembered(Remembered rule, int &cursor, Body body)
+    template <typename Body> Fragment rememberedExpression(int &cursor, Body body)
     {
         if (nestedTooDeeply)
             return noMatch;
-        std::vector<Entry> &table = m_remembered[size_t(rule)];
-        if (!table.empty() && table[size_t(cursor)].fragment != notYetParsed) {
-            const Entry &entry = table[size_t(cursor)];
-            if (entry.fragment != noMatch)
-                cursor = entry.end;
-            return entry.fragment;
+        if (m_expressions.empty())
+            return body();
+        if (const Result known = m_expressions[size_t(cursor)]; known.fragment != notYetParsed) {
+            if (known.fragment != noMatch)
+                cursor = known.end;
+            return known.fragment;
         }
         const int start = cursor;
         const Fragment fragment = body();
-        if (!table.empty())
-            table[size_t(start)] = {fragment, cursor};
+        m_expressions[size_t(start)] = {fragment, cursor};
         return fragment;
     }
 
@@ -157,16 +203,24 @@ public:
 
 private:
     static constexpr Fragment notYetParsed = -2;
-    struct Entry
+    struct Result
     {
         Fragment fragment = notYetParsed;
         qint32 end = 0;
     };
-
+    std::vector<Result> m_expressions; // by start position; empty when nothing is remembered
     // The normalised input followed by the constant texts of the output.
     QString m_text;
-    std::vector<Entry> m_remembered[size_t(Remembered::Count)];
+    const char16_t *const m_input = reinterpret_cast<const char16_t *>(m_text.constData());
+    Fragment m_functionOutputs[std::size(functions)];
     int nesting = 0;
+
+    // The constants are appended to the input's own string, which must not move afterwards.
+    static QString withRoomForConstants(QString text)
+    {
+        text.reserve(text.size() + 256);
+        return text;
+    }
 
 public:
     FragmentStore store;
@@ -213,6 +267,11 @@ template <typename Body> Fragment Context::nested(int &cursor, Body body)
     return fragment;
 }
 
+bool isOneOf(char16_t c, QStringView characters)
+{
+    return std::any_of(characters.begin(), characters.end(), [c](QChar x) { return x == c; });
+}
+
 bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -238,7 +297,7 @@ Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators, Ru
         Fragment chain = operand(ctx, cursor);
         if (chain == noMatch)
             return noMatch;
-        while (operators.contains(QChar(ctx.at(cursor)))) {
+        while (isOneOf(ctx.at(cursor), operators)) {
             const Fragment op = ctx.store.piece(cursor, cursor + 1);
             ++cursor;
             const Fragment right = operand(ctx, cursor);
@@ -302,45 +361,16 @@ Fragment parseName(Context &ctx, int &cursor)
     return first == u'%' || first == u'#' ? name : ctx.store.join(ctx.percent, name);
 }
 
-struct Function
-{
-    QStringView nameAndParenthesis;
-    QStringView output;
-    int arguments;
-};
-
-// Tried in this order. The "(" is part of every test, so no entry can match another's name.
-constexpr Function functions[] = {
-    {u"sqrt(", u"sqrt", 1},
-    {u"ln(", u"ln", 1},
-    {u"exp(", u"exp", 1},
-    {u"sin(", u"sin", 1},
-    {u"cos(", u"cos", 1},
-    {u"tan(", u"tan", 1},
-    {u"cot(", u"cot", 1},
-    {u"arcsin(", u"arcsin", 1},
-    {u"arccos(", u"arccos", 1},
-    {u"arctan(", u"arctan", 1},
-    {u"arccot(", u"arccot", 1},
-    {u"int(", u"int", 1},
-    {u"abs(", u"abs", 1},
-    {u"floor(", u"floor", 1},
-    {u"ceil(", u"ceil", 1},
-    // The output language has no base-10 logarithm: log x = ln x * log10(e).
-    {u"log(", u"ln 0.4342945 *", 1},
-    {u"min(", u"min", 2},
-    {u"max(", u"max", 2},
-};
-
 // functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
 // Arguments are sums, so a conditional expression needs its own parentheses there.
 Fragment parseFunctionCall(Context &ctx, int &cursor)
 {
-    if (!isLetter(ctx.at(cursor)))
-        return noMatch;
-    for (const Function &function : functions) {
+    const char16_t first = ctx.at(cursor);
+    for (size_t index = 0; index < std::size(functions); ++index) {
+        const Function &function = functions[index];
         int afterName = cursor;
-        if (!ctx.expect(afterName, function.nameAndParenthesis))
+        if (function.nameAndParenthesis[0] != first ||
+            !ctx.expect(afterName, function.nameAndParenthesis))
             continue;
         // Only the first function whose name matches is tried.
         return ctx.nested(cursor, [&] {
@@ -354,7 +384,7 @@ Fragment parseFunctionCall(Context &ctx, int &cursor)
                 ++cursor;
                 call = ctx.store.join(call, value, ctx.space);
             }
-            return ctx.store.join(call, ctx.constant(function.output));
+            return ctx.store.join(call, ctx.functionOutput(index, function.output));
         });
     }
     return noMatch;
@@ -403,15 +433,14 @@ Fragment parseTerm(Context &ctx, int &cursor)
 // sum -> term {("+" | "-") term}
 Fragment parseSum(Context &ctx, int &cursor)
 {
-    return ctx.remembered(Remembered::Sum, cursor,
-                          [&] { return parseOperatorChain(ctx, cursor, u"+-", parseTerm); });
+    return parseOperatorChain(ctx, cursor, u"+-", parseTerm);
 }
 
 // expression -> conditional | sum
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
 Fragment parseExpression(Context &ctx, int &cursor)
 {
-    return ctx.remembered(Remembered::Expression, cursor, [&] {
+    return ctx.rememberedExpression(cursor, [&] {
         const Fragment conditional = parseConditional(ctx, cursor);
         return conditional != noMatch ? conditional : parseSum(ctx, cursor);
     });
@@ -426,41 +455,39 @@ constexpr QStringView relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<",
 // parenthesised condition.
 Fragment parseCondition(Context &ctx, int &cursor)
 {
-    return ctx.remembered(Remembered::Condition, cursor, [&] {
-        const Fragment comparison = attempt(cursor, [&] {
-            const Fragment left = parseExpression(ctx, cursor);
-            if (left == noMatch)
-                return noMatch;
-            for (QStringView relation : relationalOperators) {
-                const int operatorStart = cursor;
-                if (!ctx.expect(cursor, relation))
-                    continue;
-                const Fragment op = ctx.store.piece(operatorStart, cursor);
-                const Fragment right = parseExpression(ctx, cursor);
-                if (right == noMatch)
-                    return noMatch;
-                return ctx.store.join(left, ctx.space, right, ctx.space, op);
-            }
+    const Fragment comparison = attempt(cursor, [&] {
+        const Fragment left = parseExpression(ctx, cursor);
+        if (left == noMatch)
             return noMatch;
-        });
-        if (comparison != noMatch)
-            return comparison;
-        if (ctx.at(cursor) == u'(') {
-            return ctx.nested(cursor, [&] {
-                ++cursor;
-                const Fragment inner = parseDisjunction(ctx, cursor);
-                return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
-            });
-        }
-        if (ctx.at(cursor) == u'!') {
-            return ctx.nested(cursor, [&] {
-                ++cursor;
-                const Fragment negated = parseCondition(ctx, cursor);
-                return negated != noMatch ? ctx.store.join(negated, ctx.notWord) : noMatch;
-            });
+        for (QStringView relation : relationalOperators) {
+            const int operatorStart = cursor;
+            if (!ctx.expect(cursor, relation))
+                continue;
+            const Fragment op = ctx.store.piece(operatorStart, cursor);
+            const Fragment right = parseExpression(ctx, cursor);
+            if (right == noMatch)
+                return noMatch;
+            return ctx.store.join(left, ctx.space, right, ctx.space, op);
         }
         return noMatch;
     });
+    if (comparison != noMatch)
+        return comparison;
+    if (ctx.at(cursor) == u'(') {
+        return ctx.nested(cursor, [&] {
+            ++cursor;
+            const Fragment inner = parseDisjunction(ctx, cursor);
+            return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
+        });
+    }
+    if (ctx.at(cursor) == u'!') {
+        return ctx.nested(cursor, [&] {
+            ++cursor;
+            const Fragment negated = parseCondition(ctx, cursor);
+            return negated != noMatch ? ctx.store.join(negated, ctx.notWord) : noMatch;
+        });
+    }
+    return noMatch;
 }
 
 // conjunction -> condition {"&" condition}
@@ -472,8 +499,7 @@ Fragment parseConjunction(Context &ctx, int &cursor)
 // disjunction -> conjunction {"|" conjunction}
 Fragment parseDisjunction(Context &ctx, int &cursor)
 {
-    return ctx.remembered(Remembered::Disjunction, cursor,
-                          [&] { return parseOperatorChain(ctx, cursor, u"|", parseConjunction); });
+    return parseOperatorChain(ctx, cursor, u"|", parseConjunction);
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
@@ -573,21 +599,23 @@ bool isRemovedWhiteSpace(QChar c)
 // for every character of the result the position in the raw text it came from.
 QString normalise(const QString &raw, std::vector<int> *rawPositions)
 {
-    QString normalised;
-    normalised.reserve(raw.size());
-    for (int i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (isRemovedWhiteSpace(c))
+    QString normalised(raw.size(), Qt::Uninitialized);
+    QChar *out = normalised.data();
+    const QChar *const in = raw.constData();
+    const int length = int(raw.size());
+    for (int i = 0; i < length; ++i) {
+        if (isRemovedWhiteSpace(in[i]))
             continue;
         if (rawPositions)
             rawPositions->push_back(i);
-        if (c == u'*' && i + 1 < raw.size() && raw[i + 1] == u'*') {
-            normalised.append(u'^');
+        if (in[i] == u'*' && i + 1 < length && in[i + 1] == u'*') {
+            *out++ = u'^';
             ++i;
         } else {
-            normalised.append(c);
+            *out++ = in[i];
         }
     }
+    normalised.truncate(out - normalised.constData());
     return normalised;
 }
 
@@ -611,15 +639,13 @@ void locate(const QString &raw, int position, InfixTranslation &result)
 InfixTranslation translate(const QString &infix, Memoisation memoisation, bool wantStop)
 {
     std::vector<int> rawPositions;
-    const QString normalised = normalise(infix, wantStop ? &rawPositions : nullptr);
-    Context ctx(normalised, memoisation);
+    Context ctx(normalise(infix, wantStop ? &rawPositions : nullptr), memoisation);
     int cursor = 0;
     const Fragment statements = parseStatements(ctx, cursor);
 
     InfixTranslation result;
     if (!ctx.nestedTooDeeply && cursor == ctx.inputLength) {
-        result.postfix = ctx.store.text(statements);
-        result.postfix.replace(u'^', QStringLiteral("**"));
+        result.postfix = ctx.store.text(statements, size_t(ctx.inputLength) * 3 + 16);
         return result;
     }
     if (!wantStop)
