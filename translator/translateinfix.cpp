@@ -81,30 +81,33 @@ public:
         return join(join(first, second), more...);
     }
 
-    // Writes a fragment out as text, with the power operator spelled "**": "^" is only ever a
-    // piece of its own, the operator of a power. The walk keeps its own stack, since a long
-    // operator chain is a join nested as deep as the chain is long.
-    QString text(Fragment fragment, size_t expectedLength) const
+    // Writes a fragment out as text. The walk keeps its own stack of right halves still to be
+    // written, since a long operator chain is a join nested as deep as the chain is long.
+    QString text(Fragment fragment, qsizetype expectedLength) const
     {
-        std::vector<char16_t> out;
-        out.reserve(expectedLength);
-        std::vector<Fragment> pending{fragment};
-        while (!pending.empty()) {
-            const Node node = m_nodes[size_t(pending.back())];
-            pending.pop_back();
-            if (node.first >= 0) {
-                pending.push_back(node.second);
-                pending.push_back(node.first);
-                continue;
+        QString out(expectedLength, Qt::Uninitialized);
+        qsizetype length = 0;
+        const auto *const source = reinterpret_cast<const char16_t *>(m_text.constData());
+        std::vector<Fragment> rightHalves;
+        for (Fragment next = fragment;;) {
+            Node node = m_nodes[size_t(next)];
+            while (node.first >= 0) {
+                rightHalves.push_back(node.second);
+                node = m_nodes[size_t(node.first)];
             }
-            const auto *const piece =
-                reinterpret_cast<const char16_t *>(m_text.constData()) + ~node.first;
-            if (node.second == 1 && *piece == u'^')
-                out.insert(out.end(), {u'*', u'*'});
-            else
-                out.insert(out.end(), piece, piece + node.second);
+            if (length + node.second > out.size())
+                out.resize(std::max(2 * out.size(), length + node.second));
+            std::copy_n(source + ~node.first, node.second,
+                        reinterpret_cast<char16_t *>(out.data()) + length);
+            length += node.second;
+            if (rightHalves.empty())
+                break;
+            next = rightHalves.back();
+            rightHalves.pop_back();
         }
-        return QString(reinterpret_cast<const QChar *>(out.data()), qsizetype(out.size()));
+        out.truncate(length);
+        out.squeeze();
+        return out;
     }
 
     void reserve(size_t nodes) { m_nodes.reserve(nodes); }
@@ -129,6 +132,7 @@ public:
           store(m_text)
     {
         std::fill(std::begin(m_functionOutputs), std::end(m_functionOutputs), noMatch);
+        std::fill(std::begin(m_spacedOperators), std::end(m_spacedOperators), noMatch);
         if (memoisation == Memoisation::On)
             m_expressions.resize(size_t(inputLength) + 1);
         // Reserving is cheap: untouched memory costs nothing, while growing would copy.
@@ -161,6 +165,18 @@ public:
         const int from = int(m_text.size());
         m_text.append(text);
         return store.piece(from, int(m_text.size()));
+    }
+
+    // An operator with the space in front of it, stored on first use. The power operator is
+    // written "**", the output language's spelling, whichever way the input wrote it.
+    Fragment spacedOperator(char16_t op)
+    {
+        Fragment &spaced = m_spacedOperators[op];
+        if (spaced == noMatch) {
+            const char16_t text[] = {u' ', op};
+            spaced = constant(op == u'^' ? QStringView(u" **") : QStringView(text, 2));
+        }
+        return spaced;
     }
 
     // The text a function call writes after its arguments, stored on first use.
@@ -213,6 +229,7 @@ private:
     QString m_text;
     const char16_t *const m_input = reinterpret_cast<const char16_t *>(m_text.constData());
     Fragment m_functionOutputs[std::size(functions)];
+    Fragment m_spacedOperators[128]; // by operator character
     int nesting = 0;
 
     // The constants are appended to the input's own string, which must not move afterwards.
@@ -298,12 +315,12 @@ Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators, Ru
         if (chain == noMatch)
             return noMatch;
         while (isOneOf(ctx.at(cursor), operators)) {
-            const Fragment op = ctx.store.piece(cursor, cursor + 1);
+            const Fragment op = ctx.spacedOperator(ctx.at(cursor));
             ++cursor;
             const Fragment right = operand(ctx, cursor);
             if (right == noMatch)
                 return noMatch; // a chain never ends in a dangling operator
-            chain = ctx.store.join(chain, ctx.space, right, ctx.space, op);
+            chain = ctx.store.join(chain, ctx.space, right, op);
         }
         return chain;
     });
@@ -645,7 +662,7 @@ InfixTranslation translate(const QString &infix, Memoisation memoisation, bool w
 
     InfixTranslation result;
     if (!ctx.nestedTooDeeply && cursor == ctx.inputLength) {
-        result.postfix = ctx.store.text(statements, size_t(ctx.inputLength) * 3 + 16);
+        result.postfix = ctx.store.text(statements, qsizetype(ctx.inputLength) * 2 + 16);
         return result;
     }
     if (!wantStop)
