@@ -189,12 +189,12 @@ int main()
         }
         close(channel[1]);
         Figures figures;
-        const bool read_ = read(channel[0], &figures, sizeof figures) == sizeof figures;
+        const bool received = read(channel[0], &figures, sizeof figures) == sizeof figures;
         close(channel[0]);
         int status = 0;
         waitpid(child, &status, 0);
         const std::string family = input.family.toStdString();
-        if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::printf("%-26s measurement failed\n", family.c_str());
             allMet = false;
             continue;

@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -8,7 +8,8 @@
 // fuzzer's seed corpus. A row is written as
 //     QTest::newRow("name") << "input" << ...
 // and only rows whose input is one or more plain string literals are taken; inputs built from
-// QString and QChar expressions are left out. The escapes the tables use are decoded.
+// QString and QChar expressions are left out. The escapes the tables use are decoded. A few
+// deeply nested inputs are added.
 
 namespace {
 
@@ -54,6 +55,15 @@ bool readLiteral(const std::string &text, size_t &position, std::string &value)
         }
     }
     return false;
+}
+
+bool writeSeed(const std::string &path, const std::string &input)
+{
+    std::ofstream seed(path, std::ios::binary);
+    seed << input;
+    if (!seed)
+        std::cerr << "cannot write " << path << '\n';
+    return bool(seed);
 }
 
 void skipSpace(const std::string &text, size_t &position)
@@ -107,19 +117,37 @@ int main(int argc, char **argv)
         // Anything but the next column or the end of the row means an expression.
         if (!literal || (text.compare(position, 2, "<<") != 0 && text.compare(position, 1, ";")))
             continue;
-        const std::string path = directory + "/row-" + std::to_string(written + 1);
-        std::ofstream seed(path, std::ios::binary);
-        seed << input;
-        if (!seed) {
-            std::cerr << "cannot write " << path << '\n';
+        if (!writeSeed(directory + "/row-" + std::to_string(written + 1), input))
             return 1;
-        }
         ++written;
     }
     if (written == 0) {
         std::cerr << "no rows found in " << argv[1] << '\n';
         return 1;
     }
-    std::cout << "wrote " << written << " seeds to " << directory << '\n';
+
+    // Inputs nested just within and just beyond the limit of 600 nested constructs, which the
+    // fuzzer would hardly build by itself.
+    const auto repeated = [](const std::string &piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    int deep = 0;
+    for (int levels : {600, 601}) {
+        const std::string nested[] = {
+            repeated("(", levels) + "1" + repeated(")", levels),
+            repeated("-(", levels) + "x" + repeated(")", levels),
+            repeated("sqrt(", levels) + "2" + repeated(")", levels),
+            "if(" + repeated("!", levels) + "a<b)then(1)else(0)",
+            "if(" + repeated("(", levels) + "a<b" + repeated(")", levels) + ")then(1)else(0)",
+        };
+        for (const std::string &input : nested) {
+            if (!writeSeed(directory + "/deep-" + std::to_string(++deep), input))
+                return 1;
+        }
+    }
+    std::cout << "wrote " << written + deep << " seeds to " << directory << '\n';
     return 0;
 }
