@@ -2,6 +2,7 @@
 #include "translateinfix.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +93,8 @@ double secondsPerUnit(benchmark::TimeUnit unit)
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -193,7 +196,9 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMicrosecond);
     }
 
-    SummaryReporter reporter;
+    // Colours only on a terminal, so that saved output stays readable.
+    SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
