@@ -1,3 +1,4 @@
+#include "plaintranslator.h"
 #include "translateinfix.h"
 
 #include <cstddef>
@@ -23,8 +24,8 @@ bool sameTranslation(const InfixTranslation &a, const InfixTranslation &b)
            a.stopsAtEnd == b.stopsAtEnd && a.stopLine == b.stopLine && a.stopColumn == b.stopColumn;
 }
 
-// Without remembering, a conditional inside the left side of a comparison is parsed twice per
-// level, so the work grows with a power of the number of parentheses; a few of them keep the
+// Without remembered results, a conditional inside the left side of a comparison is parsed twice
+// per level, so the work grows with a power of the number of parentheses; a few of them keep the
 // comparison quick.
 bool cheapWithoutMemoisation(const QString &input)
 {
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (cheapWithoutMemoisation(input)) {
         check(sameTranslation(translateInfixDetailed(input, Memoisation::Off), detailed),
               "remembering rule results does not change the translation");
+        check(plainTranslation(input) == postfix, "a plainly written translator agrees");
     }
     return 0;
 }
