@@ -11,9 +11,10 @@
 #include <vector>
 
 // Measures the translator on every input family and size, and the floor (one pass copying the
-// input without white space) on every 1 MB input. After the run it prints a summary with the
-// time per input byte, the ratio of 1 MB to 64 KB per byte and the ratio to the floor, and
-// whether each figure is within its bound.
+// input without white space) on every 1 MB input, appended into a reserved string and, for
+// comparison, written through a pointer. After the run it prints a summary with the time per
+// input byte, the ratio of 1 MB to 64 KB per byte and the ratios to the floors, and whether
+// each bounded figure is within its bound.
 
 namespace {
 
@@ -40,6 +41,11 @@ std::string floorName(const bench::Input &input)
     return ("floor/" + input.family + '/' + input.size).toStdString();
 }
 
+std::string pointerCopyName(const bench::Input &input)
+{
+    return ("pointer_copy/" + input.family + '/' + input.size).toStdString();
+}
+
 // Refuses to time an input the translator does not accept: a refused input stops early and
 // would make the translator look fast.
 bool accepted(benchmark::State &state, const QString &input)
@@ -62,12 +68,14 @@ void translate(benchmark::State &state, const QString &input)
     state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
 }
 
-void copyFloor(benchmark::State &state, const QString &input)
+using Copy = QString (*)(const QString &);
+
+void copyFloor(benchmark::State &state, const QString &input, Copy copyWithoutWhiteSpace)
 {
     if (!accepted(state, input))
         return;
     for (auto _ : state) {
-        QString copy = bench::copyWithoutWhiteSpace(input);
+        QString copy = copyWithoutWhiteSpace(input);
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
@@ -116,8 +124,8 @@ public:
         std::FILE *out = stdout;
         std::fflush(out);
         std::fprintf(out, "\nSummary (CPU time, fastest repetition)\n");
-        std::fprintf(out, "%-26s %-10s %9s %9s %9s %12s %9s\n", "family", "size", "bytes",
-                     "ns/byte", "MB/s", "1MB/64KB", "x_floor");
+        std::fprintf(out, "%-26s %-10s %9s %9s %9s %10s %9s %9s\n", "family", "size", "bytes",
+                     "ns/byte", "MB/s", "1MB/64KB", "x_floor", "x_pointer");
         bool allMet = true;
         int missing = 0;
         for (const std::string &name : order) {
@@ -129,6 +137,7 @@ public:
             const double perByte = entry.secondsPerIteration / double(entry.bytes);
             std::string scaling = "-";
             std::string floorRatio = "-";
+            std::string pointerRatio = "-";
             const std::string family = entry.family.toStdString();
             if (entry.size == "1MB") {
                 const Measured &smaller = measured["translate/" + family + "/64KB"];
@@ -147,13 +156,21 @@ public:
                     allMet = allMet && met;
                     floorRatio = formatRatio(ratio, met);
                 }
+                const Measured &pointerCopy = measured["pointer_copy/" + family + "/1MB"];
+                if (pointerCopy.secondsPerIteration > 0) {
+                    pointerRatio = formatRatio(
+                        entry.secondsPerIteration / pointerCopy.secondsPerIteration, true);
+                }
             }
-            std::fprintf(out, "%-26s %-10s %9lld %9.2f %9.1f %12s %9s\n", family.c_str(),
+            std::fprintf(out, "%-26s %-10s %9lld %9.2f %9.1f %10s %9s %9s\n", family.c_str(),
                          entry.size.toStdString().c_str(), static_cast<long long>(entry.bytes),
-                         perByte * 1e9, 1.0 / perByte / 1e6, scaling.c_str(), floorRatio.c_str());
+                         perByte * 1e9, 1.0 / perByte / 1e6, scaling.c_str(), floorRatio.c_str(),
+                         pointerRatio.c_str());
         }
         std::fprintf(out, "\nBounds: 1MB/64KB time per byte <= 3; x_floor <= 25 for arithmetic and "
-                          "<= 50 for every other family (\"!\" marks a missed bound).\n");
+                          "<= 50 for every other family (\"!\" marks a missed bound).\n"
+                          "x_pointer, the ratio to a copy written through a pointer instead of "
+                          "appended, has no bound.\n");
         if (missing > 0)
             std::fprintf(out, "%d translation benchmarks were not run or failed.\n", missing);
         std::fprintf(out, "%s\n",
@@ -190,10 +207,13 @@ int main(int argc, char **argv)
     for (const bench::Input &input : inputs) {
         if (input.size != "1MB")
             continue;
-        const std::string name = floorName(input);
-        measured[name] = {input.family, input.size, input.text.size(), -1};
-        benchmark::RegisterBenchmark(name.c_str(), copyFloor, input.text)
-            ->Unit(benchmark::kMicrosecond);
+        for (const auto &[name, copy] :
+             {std::pair{floorName(input), &bench::copyWithoutWhiteSpace},
+              std::pair{pointerCopyName(input), &bench::copyWithoutWhiteSpaceThroughPointer}}) {
+            measured[name] = {input.family, input.size, input.text.size(), -1};
+            benchmark::RegisterBenchmark(name.c_str(), copyFloor, input.text, copy)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 
     // Colours only on a terminal, so that saved output stays readable.

@@ -35,6 +35,11 @@ QString wideCondition(int bytes, const QString &condition)
     return nestedConditionalPrefix + text + nestedConditionalSuffix;
 }
 
+bool isRemovedWhiteSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 QString sizeName(int bytes)
 {
     return bytes >= megabyte ? QString::number(bytes / megabyte) + "MB"
@@ -145,9 +150,21 @@ QString copyWithoutWhiteSpace(const QString &input)
     QString copy;
     copy.reserve(input.size());
     for (const QChar c : input) {
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+        if (!isRemovedWhiteSpace(c))
             copy.append(c);
     }
+    return copy;
+}
+
+QString copyWithoutWhiteSpaceThroughPointer(const QString &input)
+{
+    QString copy(input.size(), Qt::Uninitialized);
+    QChar *out = copy.data();
+    for (const QChar c : input) {
+        if (!isRemovedWhiteSpace(c))
+            *out++ = c;
+    }
+    copy.truncate(out - copy.constData());
     return copy;
 }
 

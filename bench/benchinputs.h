@@ -49,5 +49,8 @@ std::vector<Input> megabyteInputs();
 // The floor the translation is measured against: one pass copying the input without the white
 // space the translator removes.
 QString copyWithoutWhiteSpace(const QString &input);
+// The same copy written through a pointer into storage of the full size, without the cost of
+// appending one character at a time: a stricter floor, reported for information.
+QString copyWithoutWhiteSpaceThroughPointer(const QString &input);
 
 } // namespace bench
