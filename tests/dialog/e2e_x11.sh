@@ -19,21 +19,9 @@ for tool in Xvfb xdotool xclip; do
     fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=../x11-session.sh
+. "$(dirname "$0")/../x11-session.sh"
+x11_begin
 
 step() {
     echo "-- $*"
@@ -43,37 +31,18 @@ pause() {
     sleep 0.4
 }
 
-# Xvfb picks a free display itself and reports its number on the given descriptor.
 step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+x11_start_xvfb 50
 echo "display $DISPLAY"
 
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
 # Help hands its URL to xdg-open; a stand-in first on PATH records it instead of opening it.
-mkdir "$work/fakebin"
-cat >"$work/fakebin/xdg-open" <<'FAKE'
-#!/bin/sh
-printf '%s\n' "$1" >>"$VANTREL_E2E_OPENED"
-FAKE
-chmod +x "$work/fakebin/xdg-open"
+x11_record_xdg_open
 export PATH="$work/fakebin:$PATH"
-export VANTREL_E2E_OPENED="$work/opened"
 
 step "starting $vantrel"
-QT_QPA_PLATFORM=xcb "$vantrel" &
-app_pid=$!
+x11_start_app "$vantrel"
 
-wid=$(timeout 20 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n1)
-[ -n "$wid" ] || fail "the converter's window did not appear"
+x11_find_window || fail "the converter's window did not appear"
 pause
 # Without a window manager the window has to be given the focus; it lands in the input box.
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
@@ -100,10 +69,7 @@ echo "clipboard: '$clip'"
 # Help follows Copy in the chain, and Tab from a button just moves on.
 step "pressing Help"
 timeout 10 xdotool key --delay 150 Tab space
-for _ in $(seq 25); do
-    [ -s "$work/opened" ] && break
-    sleep 0.2
-done
+wait_for 50 test -s "$work/opened"
 program_parent=$(cd "$(dirname "$vantrel")/.." && pwd -P)
 opened=$(cat "$work/opened" 2>/dev/null)
 [ "$opened" = "file://$program_parent/doc4/Vantrel.htm" ] ||
@@ -114,14 +80,7 @@ kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it was closed"
 
 step "pressing Escape"
 timeout 10 xdotool key Escape
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program is still running after Escape"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+x11_await_exit 100 || fail "the program is still running after Escape"
+[ "$app_status" -eq 0 ] || fail "the program ended with exit code $app_status"
 
 echo "PASS"

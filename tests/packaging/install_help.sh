@@ -7,32 +7,9 @@ set -u
 build_dir=$1
 source_dir=$2
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tries=$1
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+# shellcheck source-path=SCRIPTDIR source=../x11-session.sh
+. "$(dirname "$0")/../x11-session.sh"
+x11_begin
 
 prefix=$work/prefix
 timeout 120 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -58,28 +35,11 @@ done
 out=$(timeout 10 "$prefix/bin/vantrel-translate" '1+2*3') || fail "installed vantrel-translate"
 [ "$out" = " 1 2 3 * +" ] || fail "installed vantrel-translate wrote '$out'"
 
-# A private X server on a display number it picks itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=:$(head -n 1 "$work/display")
+x11_start_xvfb 100
+x11_record_xdg_open
+PATH=$work/fakebin:$PATH x11_start_app "$prefix/bin/vantrel" >"$work/app.log" 2>&1
 
-mkdir -p "$work/fakebin" "$work/runtime"
-chmod 700 "$work/runtime"
-cat >"$work/fakebin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >>"$work/opened"
-EOF
-chmod +x "$work/fakebin/xdg-open"
-
-PATH=$work/fakebin:$PATH QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime \
-    "$prefix/bin/vantrel" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-wid=$(timeout 20 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
-[ -n "$wid" ] || { cat "$work/app.log"; fail "the dialog window did not appear"; }
+x11_find_window || { cat "$work/app.log"; fail "the dialog window did not appear"; }
 
 # The program's icon reaches the window.
 icons=$(timeout 10 xprop -id "$wid" _NET_WM_ICON)
@@ -92,11 +52,8 @@ timeout 10 xdotool key shift+Tab shift+Tab space || fail "xdotool key"
 wait_for 100 test -s "$work/opened" || { cat "$work/app.log"; fail "Help opened nothing"; }
 
 timeout 10 xdotool key Escape || fail "xdotool key Escape"
-wait_for 100 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "Escape did not end the program"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "the program exited with $status"; }
+x11_await_exit 100 || fail "Escape did not end the program"
+[ "$app_status" -eq 0 ] || { cat "$work/app.log"; fail "the program exited with $app_status"; }
 
 url=$(head -n 1 "$work/opened")
 [ "$(wc -l <"$work/opened")" -eq 1 ] || fail "Help opened more than one URL"
