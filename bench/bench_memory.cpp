@@ -16,7 +16,7 @@
 // The program counts the heap itself: it defines malloc and its relatives, which the dynamic
 // linker then uses for every library in the process (Qt's strings as much as operator new), and
 // hands each request on to the C library while keeping the sum of the usable sizes of the
-// blocks in use. This is glibc-specific. Each input is translated in a child process of its
+// blocks in use. This needs glibc. Each input is translated in a child process of its
 // own, which also reports how far the resident set grew during the call.
 
 extern "C" {
