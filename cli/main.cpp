@@ -27,7 +27,8 @@ const char usageText[] =
     "\n"
     "An input that does not translate gives an empty output line and a message on\n"
     "standard error saying where it stops.\n"
-    "Exit status: 0 if every input translated, 1 if any did not, 2 on a usage error.\n";
+    "Exit status: 0 if every input translated, 1 if any did not or the output could not\n"
+    "be written, 2 on a usage error.\n";
 
 void writeBytes(std::FILE *stream, const QByteArray &bytes)
 {
@@ -140,6 +141,10 @@ int main(int argc, char *argv[])
                 allTranslated = false;
         }
     }
-    std::fflush(stdout);
+    // A translation that never reached its reader must not pass for a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        writeBytes(stderr, "vantrel-translate: cannot write the output\n");
+        return 1;
+    }
     return allTranslated ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Runs the vantrel-translate filter as a separate process and compares its bytes and exit code.
 #include "translateinfix.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void modes();
     void refused_data();
     void refused();
+    void outputThatCannotBeWrittenFails();
 
 private:
     QByteArray m_usage;
@@ -214,6 +216,21 @@ void TestCli::refused()
     QCOMPARE(run.err, expectedErr);
     QCOMPARE(run.out, expectedOut);
     QCOMPARE(run.exitCode, 1);
+}
+
+// /dev/full accepts nothing, like a full disk.
+void TestCli::outputThatCannotBeWrittenFails()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("this system has no /dev/full");
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(VANTREL_TRANSLATE_PATH), {QStringLiteral("1+2")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("vantrel-translate: cannot write the output\n"));
+    QCOMPARE(process.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
