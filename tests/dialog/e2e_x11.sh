@@ -62,6 +62,11 @@ step "pressing Copy to Clipboard"
 timeout 10 xdotool key --delay 150 shift+Tab shift+Tab shift+Tab shift+Tab space
 pause
 
+# The program handles the keys in its own time, so give the clipboard a while to fill.
+clipboard_holds_expected() {
+    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]
+}
+wait_for 50 clipboard_holds_expected
 clip=$(timeout 5 xclip -o -selection clipboard) || fail "nothing could be read from the clipboard"
 [ "$clip" = "$expected" ] || fail "clipboard holds '$clip', expected '$expected'"
 echo "clipboard: '$clip'"
