@@ -147,7 +147,8 @@ void TestCli::modes_data()
         << "vantrel-translate: TEXT cannot be given together with --lines\n" + m_usage << 2;
 }
 
-void TestCli::modes()
+// Both tables have the same columns and are checked the same way.
+static void compareRunWithRow()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, input);
@@ -161,17 +162,24 @@ void TestCli::modes()
     QCOMPARE(run.exitCode, expectedExit);
 }
 
+void TestCli::modes()
+{
+    compareRunWithRow();
+}
+
 void TestCli::refused_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expectedOut");
     QTest::addColumn<QByteArray>("expectedErr");
+    QTest::addColumn<int>("expectedExit"); // 1 for every refused input
 
     const auto single = [](const char *text, const char *where) {
         QTest::newRow(text) << QStringList{text} << QByteArray() << QByteArray("\n")
                             << "vantrel-translate: cannot translate: stops at " +
-                                   QByteArray(where) + '\n';
+                                   QByteArray(where) + '\n'
+                            << 1;
     };
     single("a;b", "line 1, column 2");
     single("2(3)", "line 1, column 2");
@@ -183,11 +191,11 @@ void TestCli::refused_data()
 
     QTest::newRow("standard input stopping on line 2")
         << QStringList() << QByteArray("1 +\n2 ) * 3\n") << QByteArray("\n")
-        << QByteArray("vantrel-translate: cannot translate: stops at line 2, column 3\n");
+        << QByteArray("vantrel-translate: cannot translate: stops at line 2, column 3\n") << 1;
     QTest::newRow("lines stopping at the end of a line")
         << QStringList{"--lines"} << QByteArray("1+2\r\n(1+\r\n") << QByteArray(" 1 2 +\n\n")
-        << QByteArray(
-               "vantrel-translate: line 2: cannot translate: stops at the end of the line\n");
+        << QByteArray("vantrel-translate: line 2: cannot translate: stops at the end of the line\n")
+        << 1;
 
     // Where a too deep input stops depends on the translator's nesting limit, so the expected
     // column is taken from the translator itself; the filter only has to report it.
@@ -197,25 +205,19 @@ void TestCli::refused_data()
     QTest::newRow("standard input nested too deeply on line 2")
         << QStringList() << "x=1;\n" + deep << QByteArray("\n")
         << "vantrel-translate: cannot translate: nested too deeply at line 2, column " +
-               deepColumn + '\n';
+               deepColumn + '\n'
+        << 1;
     QTest::newRow("lines nested too deeply")
         << QStringList{"--lines"} << "1\n" + deep + '\n'
         << QByteArray(" 1\n\n")
         << "vantrel-translate: line 2: cannot translate: nested too deeply at column " +
-               deepColumn + '\n';
+               deepColumn + '\n'
+        << 1;
 }
 
 void TestCli::refused()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, expectedOut);
-    QFETCH(QByteArray, expectedErr);
-
-    const Run run = runFilter(arguments, input);
-    QCOMPARE(run.err, expectedErr);
-    QCOMPARE(run.out, expectedOut);
-    QCOMPARE(run.exitCode, 1);
+    compareRunWithRow();
 }
 
 // /dev/full accepts nothing, like a full disk.
