@@ -73,6 +73,11 @@ void closeFile(int fd)
     _close(fd);
 }
 
+bool isTerminal(int fd)
+{
+    return _isatty(fd) != 0;
+}
+
 // A Windows pipe cannot be asked whether a read would wait, so the answers are written out
 // before every read.
 bool nextReadWaits(int)
@@ -110,6 +115,11 @@ qint64 writeSome(int fd, const char *data, qsizetype size)
 void closeFile(int fd)
 {
     ::close(fd);
+}
+
+bool isTerminal(int fd)
+{
+    return ::isatty(fd) != 0;
 }
 
 bool nextReadWaits(int fd)
@@ -165,12 +175,14 @@ class Output
 public:
     Output()
     {
-        // Where standard output and standard error are one file (a terminal, or "2>&1"), the
-        // answers before a message are written first, so that it stands after its empty line.
+        // Where standard output and standard error are one file (a terminal, a pipe, or a file
+        // after "2>&1"), the answers before a message are written first, so that it stands
+        // after its empty line. A device such as /dev/null keeps no order worth the writes.
         struct stat out;
         struct stat err;
         m_sharedWithErrors = fstat(standardOutput, &out) == 0 && fstat(standardError, &err) == 0 &&
-                             out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+                             out.st_dev == err.st_dev && out.st_ino == err.st_ino &&
+                             ((out.st_mode & S_IFMT) != S_IFCHR || isTerminal(standardOutput));
     }
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;

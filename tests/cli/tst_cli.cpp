@@ -97,6 +97,7 @@ private slots:
     void outputThatCannotBeWritten();
     void coprocessGetsEachAnswerAtOnce_data();
     void coprocessGetsEachAnswerAtOnce();
+    void messagesFollowTheirAnswersInOneStream();
     void endlessInputPipelineEnds();
     void closedPipeIsTrouble();
     void longLineStreamStaysSmall();
@@ -476,6 +477,27 @@ void TestCli::coprocessGetsEachAnswerAtOnce()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(received + process.readAllStandardOutput(), answers.join());
     QCOMPARE(process.exitCode(), expectedExit);
+}
+
+// Where standard output and standard error are the same pipe or terminal, as with "2>&1", each
+// message comes right after the empty line of its input.
+void TestCli::messagesFollowTheirAnswersInOneStream()
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(filterPath, {"--lines"});
+    process.write("1\n2(3)\n4\n(5\n6\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(hangTimeout));
+    QCOMPARE(process.readAll(), QByteArray(" 1\n"
+                                           "\n"
+                                           "vantrel-translate: <stdin>:2:2: cannot translate\n"
+                                           " 4\n"
+                                           "\n"
+                                           "vantrel-translate: <stdin>:4:3: cannot translate: "
+                                           "unexpected end of line\n"
+                                           " 6\n"));
+    QCOMPARE(process.exitCode(), 1);
 }
 
 // With the old filter this pipeline never ended and grew without bound, so the filter runs with
