@@ -248,7 +248,7 @@ private:
     [[noreturn]] static void failToWrite()
     {
         const int error = errno;
-        report(QByteArray("cannot write the output: ") + std::strerror(error));
+        report("cannot write the output: " + QByteArray(std::strerror(error)));
         std::exit(2);
     }
 
@@ -694,7 +694,7 @@ private:
     // Reports what went wrong, with the system's reason.
     void trouble(const QByteArray &what, int error)
     {
-        m_output.reportAfterAnswers(what + ": " + std::strerror(error));
+        m_output.reportAfterAnswers(what + ": " + QByteArray(std::strerror(error)));
         m_trouble = true;
     }
 
