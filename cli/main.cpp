@@ -160,6 +160,14 @@ void report(const QByteArray &message)
     writeAll(standardError, line.constData(), line.size());
 }
 
+// Reports output that cannot be written, with the reason the failed write left in errno.
+int outputError()
+{
+    const int error = errno;
+    report("cannot write the output: " + QByteArray(std::strerror(error)));
+    return 2;
+}
+
 int usageError(const QByteArray &message)
 {
     report(message);
@@ -245,12 +253,7 @@ public:
 
 private:
     // Nothing more can reach the reader, so there is no point in translating further.
-    [[noreturn]] static void failToWrite()
-    {
-        const int error = errno;
-        report("cannot write the output: " + QByteArray(std::strerror(error)));
-        std::exit(2);
-    }
+    [[noreturn]] static void failToWrite() { std::exit(outputError()); }
 
     static constexpr qsizetype capacity = 65536;
     char m_buffer[capacity];
@@ -561,6 +564,12 @@ QByteArray unknownOption(const QByteArray &argument)
            (plain ? argument : '\'' + argument + '\'');
 }
 
+// Prints the usage text or the version; returns the exit status.
+int printInfo(const char *text)
+{
+    return writeAll(standardOutput, text, qsizetype(std::strlen(text))) ? 0 : outputError();
+}
+
 // Returns -1 to go on, otherwise the exit status.
 int parseArguments(int argc, char *argv[], Options &options)
 {
@@ -582,10 +591,9 @@ int parseArguments(int argc, char *argv[], Options &options)
         } else if (arg.startsWith("-f") && !arg.startsWith("--")) {
             options.files.append(arg.mid(2));
         } else if (arg == "-h" || arg == "--help") {
-            return writeAll(standardOutput, usageText, qsizetype(sizeof usageText - 1)) ? 0 : 2;
+            return printInfo(usageText);
         } else if (arg == "--version") {
-            const char version[] = "vantrel-translate " VANTREL_VERSION "\n";
-            return writeAll(standardOutput, version, qsizetype(sizeof version - 1)) ? 0 : 2;
+            return printInfo("vantrel-translate " VANTREL_VERSION "\n");
         } else {
             return usageError(unknownOption(arg));
         }

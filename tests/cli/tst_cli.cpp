@@ -393,6 +393,8 @@ void TestCli::outputThatCannotBeWritten_data()
     QTest::newRow("standard input") << QStringList() << QByteArray("1+2");
     QTest::newRow("lines") << QStringList{"--lines"} << QByteArray("1\n2\n");
     QTest::newRow("file") << QStringList{"-f", "one.txt"} << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray();
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray();
 }
 
 // /dev/full accepts nothing, like a full disk.
