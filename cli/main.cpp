@@ -478,10 +478,13 @@ qsizetype endOfContent(const QString &text)
 bool answer(const QString &text, qsizetype firstInvalid, const QByteArray &source,
             qint64 lineNumber, Output &output)
 {
+    // One translation gives both the answer and, for a refused input, the place where it stops,
+    // so a refused input is not translated twice.
+    InfixTranslation result;
     if (firstInvalid < 0) {
-        const QString postfix = translateInfix(text);
-        if (!postfix.isEmpty()) {
-            output.putLine(postfix);
+        result = translateInfixDetailed(text);
+        if (result.accepted()) {
+            output.putLine(result.postfix);
             return true;
         }
     }
@@ -493,7 +496,6 @@ bool answer(const QString &text, qsizetype firstInvalid, const QByteArray &sourc
         place = locate(text, firstInvalid);
         message = "invalid UTF-8";
     } else {
-        const InfixTranslation result = translateInfixDetailed(text);
         if (result.stopsAtEnd) {
             place = locate(text, endOfContent(text));
         } else {
