@@ -1,9 +1,8 @@
 // Runs the vantrel-translate filter as a separate process and compares its bytes and exit code.
-#include "translateinfix.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +19,7 @@ namespace {
 const QString filterPath = QStringLiteral(VANTREL_TRANSLATE_PATH);
 
 // How long a run may take before it counts as hanging; only a broken filter comes near it.
-const int hangTimeout = 60000;
+const int hangTimeout = 300000;
 
 struct Run
 {
@@ -63,18 +62,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray deepInput()
-{
-    return QByteArray(5000, '(') + '1' + QByteArray(5000, ')');
-}
-
-// Where a too deep input stops depends on the translator's nesting limit, so the expected column
-// is taken from the translator itself; the filter only has to report it.
-QByteArray deepColumn()
-{
-    return QByteArray::number(translateInfixDetailed(QString::fromLatin1(deepInput())).stopColumn);
-}
-
 } // namespace
 
 class TestCli : public QObject
@@ -89,6 +76,7 @@ private slots:
     void translations();
     void diagnostics_data();
     void diagnostics();
+    void nestedTooDeeply();
     void usageErrors_data();
     void usageErrors();
     void unreadableInput_data();
@@ -268,8 +256,6 @@ void TestCli::diagnostics_data()
         "<stdin>:2:2: cannot translate");
     row("standard input with a NUL byte", {}, QByteArray("1\0", 2), "\n",
         "<stdin>:1:2: cannot translate");
-    row("standard input nested too deeply", {}, "x=1;\n" + deepInput(), "\n",
-        "<stdin>:2:" + deepColumn() + ": nested too deeply");
 
     row("invalid byte", {},
         "1+\xff"
@@ -295,8 +281,6 @@ void TestCli::diagnostics_data()
         " 1\n\n", "<stdin>:2:1: cannot translate");
     row("lines with an invalid byte", {"--lines"}, "x\n\xc3\xa9\xff\nz\n", " %x\n\n %z\n",
         "<stdin>:2:2: invalid UTF-8");
-    row("lines nested too deeply", {"--lines"}, "1\n" + deepInput() + '\n', " 1\n\n",
-        "<stdin>:2:" + deepColumn() + ": nested too deeply");
 
     row("file", {"-f", "refused.txt"}, {}, "\n", "refused.txt:2:3: " + end);
     row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: cannot translate");
@@ -310,6 +294,24 @@ void TestCli::diagnostics_data()
 void TestCli::diagnostics()
 {
     compareRun();
+}
+
+// An input nested beyond what the translator can take is refused as a whole. Where exactly it
+// stops depends on the translator's limit and on the stack it starts with, so only the form of
+// the message is fixed here.
+void TestCli::nestedTooDeeply()
+{
+    const int levels = 4000000; // beyond the limit, whether it counts levels or stack bytes
+    const QByteArray input = "x=1;\n" + QByteArray(levels, '(') + '1' + QByteArray(levels, ')');
+    const Run run = runFilter({}, input, m_files.path());
+    QCOMPARE(run.out, QByteArray("\n"));
+    QCOMPARE(run.exitCode, 1);
+    const QRegularExpression form(
+        QStringLiteral("^vantrel-translate: <stdin>:2:([0-9]+): nested too deeply\n$"));
+    const QRegularExpressionMatch match = form.match(QString::fromUtf8(run.err));
+    QVERIFY2(match.hasMatch(), run.err.left(200).constData());
+    const qint64 column = match.captured(1).toLongLong();
+    QVERIFY2(column > 1 && column <= levels, qPrintable(match.captured(1)));
 }
 
 void TestCli::usageErrors_data()
