@@ -1,4 +1,5 @@
 #include "translateinfix.h"
+#include "stackroom.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,12 +21,6 @@ namespace {
 
 using Fragment = qint32;
 constexpr Fragment noMatch = -1;
-
-// Nesting deeper than this refuses the whole input instead of exhausting the stack. It counts
-// the nested constructs open at once: parentheses, function calls, conditional expressions,
-// parenthesised conditions and negations. One level costs at most about 800 bytes of stack in
-// an optimised build, so even a thread with a 1 MiB stack stays safe.
-constexpr int maxNesting = 600;
 
 struct Function
 {
@@ -208,9 +203,12 @@ public:
     }
 
     // Runs the inside of a nested construct whose opening the caller has recognised at the
-    // cursor. This is where recursion enters the grammar, so the nesting limit is kept here;
-    // once it is exceeded every rule gives up and the whole input is refused.
+    // cursor. This is where recursion enters the grammar, so this is where the stack is
+    // checked; once the stack budget is spent every rule gives up and the whole input is
+    // refused.
     template <typename Body> Fragment nested(int &cursor, Body body);
+
+    StackRoom stackRoom;
 
     const int inputLength;
     int farthest = 0;
@@ -230,7 +228,6 @@ private:
     const char16_t *const m_input = reinterpret_cast<const char16_t *>(m_text.constData());
     Fragment m_functionOutputs[std::size(functions)];
     Fragment m_spacedOperators[128]; // by operator character
-    int nesting = 0;
 
     // The constants are appended to the input's own string, which must not move afterwards.
     static QString withRoomForConstants(QString text)
@@ -273,14 +270,11 @@ template <typename Body> Fragment Context::nested(int &cursor, Body body)
 {
     if (nestedTooDeeply)
         return noMatch;
-    if (nesting == maxNesting) {
+    Fragment fragment = noMatch;
+    if (!stackRoom.run([&] { fragment = attempt(cursor, body); })) {
         nestedTooDeeply = true;
         deepestPosition = cursor;
-        return noMatch;
     }
-    ++nesting;
-    const Fragment fragment = attempt(cursor, body);
-    --nesting;
     return fragment;
 }
 
@@ -306,9 +300,13 @@ Fragment parseExpression(Context &ctx, int &cursor);
 Fragment parseSum(Context &ctx, int &cursor);
 Fragment parseConditional(Context &ctx, int &cursor);
 Fragment parseDisjunction(Context &ctx, int &cursor);
+Fragment parseCondition(Context &ctx, int &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
-Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators, Rule operand)
+// The operand rule is a template argument so that the levels of one chain compile into one
+// function: each nested parenthesis then costs one stack frame for all of them.
+template <Rule operand>
+Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators)
 {
     return attempt(cursor, [&] {
         Fragment chain = operand(ctx, cursor);
@@ -438,19 +436,19 @@ Fragment parseOperand(Context &ctx, int &cursor)
 // power -> operand {"^" operand}
 Fragment parsePower(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"^", parseOperand);
+    return parseOperatorChain<parseOperand>(ctx, cursor, u"^");
 }
 
 // term -> power {("*" | "/") power}
 Fragment parseTerm(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"*/", parsePower);
+    return parseOperatorChain<parsePower>(ctx, cursor, u"*/");
 }
 
 // sum -> term {("+" | "-") term}
 Fragment parseSum(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"+-", parseTerm);
+    return parseOperatorChain<parseTerm>(ctx, cursor, u"+-");
 }
 
 // expression -> conditional | sum
@@ -510,13 +508,13 @@ Fragment parseCondition(Context &ctx, int &cursor)
 // conjunction -> condition {"&" condition}
 Fragment parseConjunction(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"&", parseCondition);
+    return parseOperatorChain<parseCondition>(ctx, cursor, u"&");
 }
 
 // disjunction -> conjunction {"|" conjunction}
 Fragment parseDisjunction(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"|", parseConjunction);
+    return parseOperatorChain<parseConjunction>(ctx, cursor, u"|");
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
@@ -658,7 +656,9 @@ InfixTranslation translate(const QString &infix, Memoisation memoisation, bool w
     std::vector<int> rawPositions;
     Context ctx(normalise(infix, wantStop ? &rawPositions : nullptr), memoisation);
     int cursor = 0;
-    const Fragment statements = parseStatements(ctx, cursor);
+    Fragment statements = noMatch;
+    if (!ctx.stackRoom.run([&] { statements = parseStatements(ctx, cursor); }))
+        ctx.nestedTooDeeply = true;
 
     InfixTranslation result;
     if (!ctx.nestedTooDeeply && cursor == ctx.inputLength) {
