@@ -637,7 +637,9 @@ void TestTranslator::nestingBeyondTheStackBudget()
     QVERIFY(result.nestedTooDeeply);
     QVERIFY(!result.stopsAtEnd);
     QCOMPARE(result.stopLine, 1);
-    QVERIFY2(result.stopColumn > 1000000 && result.stopColumn <= levels,
+    // Every level deep enough for the tests above fits.
+    const int fits = VANTREL_ADDRESS_SANITIZER ? 100000 : 1000000;
+    QVERIFY2(result.stopColumn > fits && result.stopColumn <= levels,
              qPrintable(QString::number(result.stopColumn)));
     QCOMPARE(translateInfix(input), QString());
 #if defined(Q_OS_LINUX) && !VANTREL_ADDRESS_SANITIZER
