@@ -607,13 +607,14 @@ qsizetype rawPosition(const QString &raw, int normalisedPosition)
 // The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
 void locate(const QString &raw, qsizetype position, InfixTranslation &result)
 {
+    const QChar *const in = raw.constData();
     int line = 1;
     int column = 1;
     for (qsizetype i = 0; i < position; ++i) {
-        if (raw[i] == u'\n') {
+        if (in[i] == u'\n') {
             ++line;
             column = 1;
-        } else if (!raw[i].isLowSurrogate() || i == 0 || !raw[i - 1].isHighSurrogate()) {
+        } else if (!in[i].isLowSurrogate() || i == 0 || !in[i - 1].isHighSurrogate()) {
             ++column;
         }
     }
