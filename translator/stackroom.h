@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <functional>
 
@@ -29,7 +31,7 @@ public:
             work();
             return true;
         }
-        return runOnFreshStack(work);
+        return runElsewhere(work);
     }
 
 private:
@@ -41,6 +43,12 @@ private:
         volatile char marker = 0;
         return reinterpret_cast<std::uintptr_t>(&marker);
 #endif
+    }
+
+    // Kept out of run, so that the frames of the recursion it serves stay small.
+    template <typename Work> Q_NEVER_INLINE bool runElsewhere(Work &work)
+    {
+        return runOnFreshStack(work);
     }
 
     // The lowest frame address this thread may reach with the reserve still free.
