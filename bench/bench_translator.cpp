@@ -188,17 +188,19 @@ public:
                      "bytes", "ns/byte", "MB/s", "1MB/64KB", "x_floor", "x_pointer", "x_ref_ar",
                      "x_ref_same", "x_arith");
         bool allMet = true;
-        int missing = 0;
+        int refused = 0;
         for (const std::string &name : order) {
             const Measured &entry = measured[name];
             const std::string family = entry.family.toStdString();
             const std::string size = entry.size.toStdString();
             const double perByte = entry.secondsPerByte();
             if (perByte < 0) {
-                std::fprintf(out, "%-26s %-8s %8lld %s\n", family.c_str(), size.c_str(),
-                             static_cast<long long>(entry.bytes),
-                             entry.refused ? "refused by the translator" : "not measured");
-                ++missing;
+                // Benchmarks left out by --benchmark_filter are left out here too.
+                if (entry.refused) {
+                    std::fprintf(out, "%-26s %-8s %8lld refused by the translator\n",
+                                 family.c_str(), size.c_str(), static_cast<long long>(entry.bytes));
+                    ++refused;
+                }
                 continue;
             }
             // Bounds apply to the 1 MB inputs; the smaller ones show how the figures scale.
@@ -250,10 +252,12 @@ public:
         for (const std::string &name : referenceOrder) {
             const Measured &entry = measured[name];
             const double perByte = entry.secondsPerByte();
+            if (perByte < 0 && !entry.refused)
+                continue;
             std::fprintf(out, "%-26s %-8s %8lld ", entry.family.toStdString().c_str(),
                          entry.size.toStdString().c_str(), static_cast<long long>(entry.bytes));
             if (perByte < 0)
-                std::fprintf(out, "%s\n", entry.refused ? "refused" : "not measured");
+                std::fprintf(out, "refused\n");
             else
                 std::fprintf(out, "%8.2f %7.1f\n", perByte * 1e9, 1.0 / perByte / 1e6);
         }
@@ -269,11 +273,14 @@ public:
             "and <= 4 for the flat chain; x_ref_ar <= 5 for every other family; x_arith <= 10 "
             "for the deep families (nested_parentheses, horner_polynomial, piecewise_table). "
             "x_pointer has no bound.\n");
-        if (missing > 0)
-            std::fprintf(out, "%d translation benchmarks were refused, not run or failed.\n",
-                         missing);
+        if (refused > 0)
+            std::fprintf(out,
+                         "The translator refuses %d of the inputs; they are not measured and "
+                         "their bounds are not met.\n",
+                         refused);
         std::fprintf(out, "%s\n",
-                     allMet ? "All measured bounds are met." : "Some bounds are MISSED.");
+                     allMet && refused == 0 ? "All measured bounds are met."
+                                            : "Some bounds are MISSED.");
         std::fflush(out);
     }
 

@@ -1,6 +1,7 @@
 #include "referencetranslator.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,12 @@ int findFunction(const char16_t *name, qsizetype length)
 {
     for (size_t index = 0; index < std::size(functions); ++index) {
         const QStringView candidate = functions[index].name;
-        if (candidate.size() == length && std::equal(name, name + length, candidate.utf16()))
+        if (candidate.size() != length || candidate[0] != name[0])
+            continue;
+        qsizetype i = 1;
+        while (i < length && candidate[i] == name[i])
+            ++i;
+        if (i == length)
             return int(index);
     }
     return -1;
@@ -56,20 +62,18 @@ bool isRemovedWhiteSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-int precedence(char16_t op)
+// How tightly each operator binds, by character; 0 for every other character.
+constexpr auto precedenceTable = [] {
+    std::array<quint8, 128> table{};
+    table[u'+'] = table[u'-'] = 1;
+    table[u'*'] = table[u'/'] = 2;
+    table[u'^'] = 3;
+    return table;
+}();
+
+int precedence(char16_t c)
 {
-    switch (op) {
-    case u'+':
-    case u'-':
-        return 1;
-    case u'*':
-    case u'/':
-        return 2;
-    case u'^':
-        return 3;
-    default:
-        return 0; // not an operator
-    }
+    return c < precedenceTable.size() ? precedenceTable[c] : 0;
 }
 
 // The output, written through a pointer into a string that doubles when it runs out of room.
@@ -94,7 +98,7 @@ public:
     {
         makeRoom(length + 1);
         *m_next++ = u' ';
-        m_next = std::copy_n(text, length, m_next);
+        copy(text, length);
     }
 
     void token(QStringView text) { token(text.utf16(), text.size()); }
@@ -106,7 +110,7 @@ public:
         *m_next++ = u' ';
         if (text[0] != u'%' && text[0] != u'#')
             *m_next++ = u'%';
-        m_next = std::copy_n(text, length, m_next);
+        copy(text, length);
     }
 
     // A number is written as it stands, with every exponent letter written "e".
@@ -136,6 +140,13 @@ public:
 private:
     char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
 
+    // Tokens are short, so a plain loop beats a call of memmove.
+    void copy(const char16_t *text, qsizetype length)
+    {
+        for (qsizetype i = 0; i < length; ++i)
+            *m_next++ = text[i];
+    }
+
     void makeRoom(qsizetype length)
     {
         if (m_end - m_next >= length)
@@ -157,9 +168,31 @@ struct Pending
 {
     enum Kind : quint8 { Operator, Parenthesis, LastArgument, FirstOfTwoArguments };
     Kind kind;
-    bool negated;    // an open construct with a "-" sign in front
-    quint8 function; // a call's index in the function table
-    char16_t op;     // an operator's character
+    quint8 precedence; // an operator's; 0 for an open construct, which stops every operator
+    bool negated;      // an open construct with a "-" sign in front
+    quint8 function;   // a call's index in the function table
+    char16_t op;       // an operator's character
+};
+
+// A stack that grows by doubling, with its few operations written where the compiler can see
+// them: pushing and popping happen several times per operand.
+class PendingStack
+{
+public:
+    bool empty() const { return m_size == 0; }
+    Pending &top() { return m_entries[m_size - 1]; }
+    void pop() { --m_size; }
+
+    void push(Pending pending)
+    {
+        if (m_size == m_entries.size())
+            m_entries.resize(2 * m_entries.size());
+        m_entries[m_size++] = pending;
+    }
+
+private:
+    std::vector<Pending> m_entries = std::vector<Pending>(64);
+    size_t m_size = 0;
 };
 
 } // namespace
@@ -189,13 +222,12 @@ QString referenceTranslateInfix(const QString &infix)
         return QStringLiteral(" ");
 
     Output output(2 * end + 16);
-    std::vector<Pending> stack;
+    PendingStack stack;
     // Writes the operators that wait above the innermost open construct.
     const auto writeOperators = [&](int atLeast) {
-        while (!stack.empty() && stack.back().kind == Pending::Operator &&
-               precedence(stack.back().op) >= atLeast) {
-            output.binaryOperator(stack.back().op);
-            stack.pop_back();
+        while (!stack.empty() && stack.top().precedence >= atLeast) {
+            output.binaryOperator(stack.top().op);
+            stack.pop();
         }
     };
 
@@ -211,7 +243,7 @@ QString referenceTranslateInfix(const QString &infix)
         }
         const char16_t first = text[i];
         if (first == u'(') {
-            stack.push_back({Pending::Parenthesis, negated, 0, 0});
+            stack.push({Pending::Parenthesis, 0, negated, 0, 0});
             ++i;
             continue;
         }
@@ -224,9 +256,9 @@ QString referenceTranslateInfix(const QString &infix)
                 if (function < 0)
                     return {};
                 output.space();
-                stack.push_back({functions[function].arguments == 2 ? Pending::FirstOfTwoArguments
-                                                                    : Pending::LastArgument,
-                                 negated, quint8(function), 0});
+                stack.push({functions[function].arguments == 2 ? Pending::FirstOfTwoArguments
+                                                               : Pending::LastArgument,
+                            0, negated, quint8(function), 0});
                 ++i;
                 continue;
             }
@@ -254,7 +286,7 @@ QString referenceTranslateInfix(const QString &infix)
             const char16_t c = text[i];
             if (const int level = precedence(c); level > 0) {
                 writeOperators(level);
-                stack.push_back({Pending::Operator, false, 0, c});
+                stack.push({Pending::Operator, quint8(level), false, 0, c});
                 ++i;
                 break;
             }
@@ -263,7 +295,7 @@ QString referenceTranslateInfix(const QString &infix)
                 return stack.empty() ? output.finish() : QString();
             if (stack.empty())
                 return {};
-            Pending &open = stack.back();
+            Pending &open = stack.top();
             if (c == u',' && open.kind == Pending::FirstOfTwoArguments) {
                 open.kind = Pending::LastArgument;
                 ++i;
@@ -275,7 +307,7 @@ QString referenceTranslateInfix(const QString &infix)
                 output.token(functions[open.function].output);
             if (open.negated)
                 output.token(u"-");
-            stack.pop_back();
+            stack.pop();
             ++i;
         }
     }
