@@ -49,7 +49,8 @@ struct Options
 struct ProcessResult
 {
     bool started = false;
-    int exitStatus = -1;
+    int exitStatus = -1; // -1 when it ended by a signal
+    int signal = 0;
     double seconds = 0;
     long long maxResidentBytes = 0;
 };
@@ -96,8 +97,9 @@ ProcessResult runProcess(const std::vector<std::string> &arguments, const std::s
         return result;
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.started = WIFEXITED(status) && WEXITSTATUS(status) != 127;
+    result.started = !WIFEXITED(status) || WEXITSTATUS(status) != 127;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.maxResidentBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
     return result;
 }
@@ -355,7 +357,13 @@ int main(int argc, char **argv)
         filter.accepted = filterCheck.exitStatus == 0;
         reference.accepted = referenceCheck.exitStatus == 0;
         std::string status = "ok";
-        if (filter.accepted && reference.accepted && !sameFiles(filterOutput, referenceOutput)) {
+        if (filterCheck.signal != 0 || referenceCheck.signal != 0) {
+            status = (filterCheck.signal != 0 ? "FILTER" : "REFERENCE") +
+                     std::string(" ENDED BY SIGNAL ") +
+                     std::to_string(std::max(filterCheck.signal, referenceCheck.signal));
+            allAgree = false;
+        } else if (filter.accepted && reference.accepted &&
+                   !sameFiles(filterOutput, referenceOutput)) {
             status = "OUTPUTS DIFFER";
             allAgree = false;
         } else if (!filter.accepted) {
@@ -408,7 +416,8 @@ int main(int argc, char **argv)
         const bool sameMet = !ownBound || sameRatio < 0 || sameRatio <= 2.0;
         const bool residentMet = !measured || filter.residentPerByte <= 16.0;
         const bool heapMet = !measured || filter.heapPerByte <= 12.0;
-        allMet = allMet && sameMet && residentMet && heapMet;
+        // A refused input meets no bound: its figures only show how fast the refusal is.
+        allMet = allMet && measured && sameMet && residentMet && heapMet;
         std::printf("%-26s %9lld %10.1f %10s %8s %8s %8s %8s %8s %8s  %s\n", familyName.c_str(),
                     static_cast<long long>(bytes), filter.seconds * 1e3,
                     format(reference.seconds * 1e3, "%.1f").c_str(),
@@ -429,12 +438,12 @@ int main(int argc, char **argv)
                     "status");
         for (const std::string &familyName : options.families) {
             const FirstCall call = measureFirstCall(familyName, options.firstCallRuns, directory);
-            const bool met = !call.accepted || call.ratio <= 1.5;
+            const bool met = call.accepted && call.ratio <= 1.5;
             allMet = allMet && met;
             std::printf("%-26s %10s %10s %10s  %s\n", familyName.c_str(),
                         format(call.first * 1e3, "%.2f").c_str(),
                         format(call.warm * 1e3, "%.2f").c_str(),
-                        format(call.ratio, "%.2f", met).c_str(),
+                        format(call.accepted ? call.ratio : -1, "%.2f", met).c_str(),
                         call.first < 0  ? "FAILED"
                         : call.accepted ? "ok"
                                         : "refused by the translator");
@@ -449,10 +458,11 @@ int main(int argc, char **argv)
         "per byte; rss/B, the peak resident set per input byte (wait4); heap/B, the peak heap "
         "per input byte (counted in a separate run).\n"
         "Bounds (\"!\" marks a miss): x_ref <= 2 for arithmetic and the flat chain; rss/B <= "
-        "16 and heap/B <= 12 for every family the filter accepts; first/warm <= 1.5.\n");
+        "16 and heap/B <= 12 and first/warm <= 1.5 for every family; a refused input meets no "
+        "bound.\n");
     if (!allAgree)
-        std::printf("THE FILTER AND THE REFERENCE DISAGREE on an arithmetic input: the "
-                    "comparisons above are meaningless.\n");
+        std::printf("A PROGRAM CRASHED, OR THE FILTER AND THE REFERENCE DISAGREE on an arithmetic "
+                    "input (see the status column): the comparisons above are meaningless.\n");
     std::printf("%s\n", allMet ? "All measured bounds are met." : "Some bounds are MISSED.");
     return allAgree ? 0 : 1;
 }
