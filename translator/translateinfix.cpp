@@ -2,8 +2,6 @@
 #include "postfixoutput.h"
 #include "stackroom.h"
 
-#include <QtAlgorithms>
-
 #include <algorithm>
 #include <vector>
 
@@ -161,6 +159,16 @@ private:
     std::vector<Remembered> m_expressions;  // by number of opening
 };
 
+// The number of bits set, counted in place: without a processor-specific build the compiler
+// would call a library function for it.
+quint32 bitCount(quint64 bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return quint32((bits * 0x0101010101010101u) >> 56);
+}
+
 void Context::numberOpenings()
 {
     m_openings.assign(size_t(inputLength) / 64 + 1, 0);
@@ -172,7 +180,7 @@ void Context::numberOpenings()
     quint32 count = 0;
     for (size_t word = 0; word < m_openings.size(); ++word) {
         m_openingsBefore[word] = count;
-        count += quint32(qPopulationCount(m_openings[word]));
+        count += bitCount(m_openings[word]);
     }
     m_expressions.resize(count);
 }
@@ -186,7 +194,7 @@ Context::Remembered *Context::remembered(int position)
     if (!(word & bit))
         return nullptr;
     const quint32 number =
-        m_openingsBefore[size_t(position) / 64] + quint32(qPopulationCount(word & (bit - 1)));
+        m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
     return &m_expressions[number];
 }
 
