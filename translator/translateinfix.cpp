@@ -96,7 +96,7 @@ public:
                 node = m_nodes[size_t(node.first)];
             }
             if (length + node.second > out.size())
-                out.resize(std::max(2 * out.size(), length + node.second));
+                out.resize(std::max<qsizetype>(2 * out.size(), length + node.second));
             std::copy_n(source + ~node.first, node.second,
                         reinterpret_cast<char16_t *>(out.data()) + length);
             length += node.second;

@@ -575,7 +575,8 @@ void TestTranslator::nestingBeyondLimitInSmallThread()
     thread->start();
     QVERIFY(thread->wait());
     delete thread;
-    QCOMPARE(results, QStringList(inputs.size(), QString()));
+    QCOMPARE(results.size(), inputs.size());
+    QCOMPARE(results.count(QString()), inputs.size());
 }
 
 // Nested conditionals as left sides of comparisons are parsed twice per level by the comparison
