@@ -52,6 +52,11 @@ for page in vantrel vantrel-translate; do
     zcat "$file" | grep -q "^\.TH .* \"Vantrel $version\"" || fail "$page.1 does not name version $version"
 done
 
+# man finds the pages of a prefix whose bin/ is on PATH, without MANPATH.
+found=$(env -u MANPATH PATH="$root/usr/bin:$PATH" man -w vantrel-translate 2>&1)
+[ "$found" = "$root/usr/share/man/man1/vantrel-translate.1.gz" ] ||
+    fail "man does not find the installed page through PATH: $found"
+
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 bash "$(dirname "$0")/appstream_clean.sh" validate-tree --no-net "$root" ||
