@@ -49,7 +49,8 @@ check_output "find_package(Vantrel)" "$work/cmake-build/consumer"
 
 # Through pkg-config. Qt 5 is built with reduced relocations, so code that includes its headers
 # must be position-independent (-fPIC), which Qt's pkg-config files leave to the user.
-export PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name vantrel.pc)")
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name vantrel.pc)")
+export PKG_CONFIG_PATH
 pc_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
 includedir=$(pkg-config --variable=includedir vantrel)
 [ "$(realpath "$includedir")" = "$(realpath "$prefix/include")" ] ||
