@@ -130,14 +130,18 @@ int main(int argc, char *argv[])
         // which is how each system hands over its arguments.
         allTranslated = translateOne(QString::fromLocal8Bit(texts.first()), 0);
     } else if (!lines) {
-        allTranslated = translateOne(QString::fromUtf8(readStandardInput()), 0);
+        // Qt 5 stops decoding a QByteArray at its first NUL byte unless told the size.
+        const QByteArray input = readStandardInput();
+        allTranslated = translateOne(QString::fromUtf8(input.constData(), input.size()), 0);
     } else {
         QList<QByteArray> inputLines = readStandardInput().split('\n');
         // The text after the last line break is an input only when it is not empty.
         if (inputLines.last().isEmpty())
             inputLines.removeLast();
         for (qsizetype i = 0; i < inputLines.size(); ++i) {
-            if (!translateOne(QString::fromUtf8(inputLines[i]), static_cast<int>(i + 1)))
+            const QByteArray &line = inputLines[i];
+            if (!translateOne(QString::fromUtf8(line.constData(), line.size()),
+                              static_cast<int>(i + 1)))
                 allTranslated = false;
         }
     }
