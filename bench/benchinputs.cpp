@@ -1,7 +1,5 @@
 #include "benchinputs.h"
 
-#include "translateinfix.h"
-
 namespace bench {
 
 namespace {
@@ -80,21 +78,9 @@ QString nestedConditionalWide(int bytes)
     return wideCondition(bytes, condition(20));
 }
 
-int deepestNestedConditional()
-{
-    static const int deepest = [] {
-        // Two constructs per level and one for the outer conditional: about 300 levels.
-        int levels = 400;
-        while (levels > 0 && translateInfix(nestedConditional(levels)).isEmpty())
-            --levels;
-        return levels;
-    }();
-    return deepest;
-}
-
 QString parenthesisedComparisons(int bytes)
 {
-    // 400 levels, well inside the nesting limit, about 800 bytes a copy.
+    // 400 levels, about 800 bytes a copy.
     const int depth = 400;
     const QString comparison = QString(depth, u'(') + "a<b" + QString(depth, u')');
     return wideCondition(bytes, comparison);
@@ -109,28 +95,87 @@ QString negatedLeftSide(int bytes)
     return prefix + arithmetic(big) + suffix;
 }
 
+QString nestedParentheses(int bytes)
+{
+    const int depth = std::max(1, (bytes - 1) / 2);
+    return QString(depth, u'(') + '1' + QString(depth, u')');
+}
+
+QString hornerPolynomial(int bytes)
+{
+    // Level k adds "ak+x*(" and one ")"; the innermost coefficient stands alone.
+    QString opening;
+    int degree = 0;
+    for (;;) {
+        const QString level = 'a' + QString::number(degree) + "+x*(";
+        const QString last = 'a' + QString::number(degree + 1);
+        if (opening.size() + level.size() + last.size() + degree + 1 > bytes && degree > 0)
+            break;
+        opening += level;
+        ++degree;
+    }
+    return opening + 'a' + QString::number(degree) + QString(degree, u')');
+}
+
+QString piecewiseTable(int bytes)
+{
+    // Piece k adds "if(x<k)then(k*x)else(" and one ")"; the last piece is "N*x".
+    QString opening;
+    int pieces = 0;
+    for (;;) {
+        const QString k = QString::number(pieces);
+        const QString piece = "if(x<" + k + ")then(" + k + "*x)else(";
+        const QString last = QString::number(pieces + 1) + "*x";
+        if (opening.size() + piece.size() + last.size() + pieces + 1 > bytes && pieces > 0)
+            break;
+        opening += piece;
+        ++pieces;
+    }
+    return opening + QString::number(pieces) + "*x" + QString(pieces, u')');
+}
+
+namespace {
+
+QString nestedConditionalOfSize(int bytes)
+{
+    if (bytes > kilobyte)
+        return nestedConditionalWide(bytes);
+    // About 1 KB of nesting; the wide form starts at 64 KB.
+    int levels = 1;
+    while (nestedConditional(levels + 1).size() <= bytes)
+        ++levels;
+    return nestedConditional(levels);
+}
+
+} // namespace
+
+const std::vector<Family> &families()
+{
+    static const std::vector<Family> all = {
+        {"arithmetic", arithmetic, true},
+        {"flat_chain", flatChain, true},
+        {"statements", statements, false},
+        {"nested_conditional", nestedConditionalOfSize, false},
+        {"parenthesised_comparisons", parenthesisedComparisons, false},
+        {"negated_left_side", negatedLeftSide, false},
+        {"nested_parentheses", nestedParentheses, true},
+        {"horner_polynomial", hornerPolynomial, true},
+        {"piecewise_table", piecewiseTable, false},
+    };
+    return all;
+}
+
 std::vector<Input> allInputs()
 {
     std::vector<Input> inputs;
     for (int bytes : {kilobyte, 64 * kilobyte, megabyte}) {
-        inputs.push_back({"arithmetic", sizeName(bytes), arithmetic(bytes)});
-        inputs.push_back({"flat_chain", sizeName(bytes), flatChain(bytes)});
-        inputs.push_back({"statements", sizeName(bytes), statements(bytes)});
-        if (bytes == kilobyte) {
-            // About 1 KB of nesting; the wide form starts at 64 KB.
-            int levels = 1;
-            while (nestedConditional(levels + 1).size() <= kilobyte)
-                ++levels;
-            inputs.push_back({"nested_conditional", sizeName(bytes), nestedConditional(levels)});
-            const int deepest = deepestNestedConditional();
-            inputs.push_back({"nested_conditional", "deepest" + QString::number(deepest),
-                              nestedConditional(deepest)});
-        } else {
-            inputs.push_back({"nested_conditional", sizeName(bytes), nestedConditionalWide(bytes)});
+        for (const Family &family : families()) {
+            inputs.push_back({family.name, sizeName(bytes), family.build(bytes)});
+            if (bytes == kilobyte && QLatin1String(family.name) == "nested_conditional") {
+                inputs.push_back({family.name, "k" + QString::number(fixedNestedConditionalLevels),
+                                  nestedConditional(fixedNestedConditionalLevels)});
+            }
         }
-        inputs.push_back(
-            {"parenthesised_comparisons", sizeName(bytes), parenthesisedComparisons(bytes)});
-        inputs.push_back({"negated_left_side", sizeName(bytes), negatedLeftSide(bytes)});
     }
     return inputs;
 }

@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/vantrel-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
-    QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Converter"));
 #endif
     DlgVantrel dlg;
     dlg.show();

@@ -126,8 +126,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Inputs nested just within and just beyond the limit of 600 nested constructs, which the
-    // fuzzer would hardly build by itself.
+    // Deeply nested inputs, which the fuzzer would hardly build by itself: deep enough that the
+    // translation continues on fresh stacks in the sanitizer build, within the fuzzer's
+    // 4096-byte inputs.
     const auto repeated = [](const std::string &piece, int count) {
         std::string text;
         for (int i = 0; i < count; ++i)
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
         return text;
     };
     int deep = 0;
-    for (int levels : {600, 601}) {
+    for (int levels : {601, 1300}) {
         const std::string nested[] = {
             repeated("(", levels) + "1" + repeated(")", levels),
             repeated("-(", levels) + "x" + repeated(")", levels),

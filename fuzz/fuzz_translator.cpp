@@ -1,6 +1,8 @@
 #include "plaintranslator.h"
 #include "translateinfix.h"
 
+#include <QThread>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,19 @@ bool cheapWithoutMemoisation(const QString &input)
     return input.size() <= 256 && input.count(u'(') <= 24;
 }
 
+// Translates on a thread whose stack is too small for the translator's reserve, so that the
+// translation runs on the fresh stacks it takes for deep input.
+QString translateOnSmallStack(const QString &input)
+{
+    QString postfix;
+    QThread *const thread = QThread::create([&] { postfix = translateInfix(input); });
+    thread->setStackSize(128 * 1024);
+    thread->start();
+    thread->wait();
+    delete thread;
+    return postfix;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -58,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(detailed.stopColumn >= 1 && detailed.stopColumn <= input.size() + 1,
               "the stop column lies within its line or just after it");
     }
-    if (detailed.nestedTooDeeply) {
-        // Only parentheses (those of calls and conditionals included) and negations nest, so an
-        // input refused for its nesting has more of them than the limit of 600.
-        check(input.count(u'(') + input.count(u'!') > 600, "nesting too deep needs deep nesting");
-    }
+    // Nesting is limited only by a stack budget that takes millions of levels to spend, far more
+    // than an input of the fuzzer's size can hold.
+    check(!detailed.nestedTooDeeply, "no input of this size is nested too deeply");
+
+    if (input.count(u'(') + input.count(u'!') >= 64)
+        check(translateOnSmallStack(input) == postfix, "the caller's stack does not matter");
 
     // White space at the end changes nothing: it goes before parsing and cannot join two stars.
     check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");

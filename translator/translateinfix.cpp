@@ -1,4 +1,6 @@
 #include "translateinfix.h"
+#include "postfixoutput.h"
+#include "stackroom.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,151 +8,86 @@
 namespace {
 
 // The translator is a recursive-descent parser with backtracking in which every grammar rule
-// writes its own postfix output. A rule takes the parse context and the cursor; it returns a
-// fragment and leaves the cursor after what it consumed, or returns noMatch and leaves the
-// cursor where it began.
+// writes its own postfix output. A rule takes the parse context and the cursor. When it matches
+// it returns true, leaves the cursor after what it consumed and has appended its fragment of
+// postfix text to the output; when it does not, it returns false and leaves the cursor and the
+// output as they were. Backtracking cuts the output back along with the cursor.
 //
-// Two things keep every input linear in time and memory. Fragments are not strings but handles
-// into an append-only store of text pieces and joins, so building a fragment never copies the
-// text below it; the postfix text is written out once at the end. And the grammar re-parses
-// text only where a condition tries its alternatives (a comparison, then a parenthesised
-// condition, then a negation, all from the same start); what it parses again are the
-// expressions inside the parentheses. So the expression rule remembers its result per start
-// position and runs at most once at each.
-
-using Fragment = qint32;
-constexpr Fragment noMatch = -1;
-
-// Nesting deeper than this refuses the whole input instead of exhausting the stack. It counts
-// the nested constructs open at once: parentheses, function calls, conditional expressions,
-// parenthesised conditions and negations. One level costs at most about 800 bytes of stack in
-// an optimised build, so even a thread with a 1 MiB stack stays safe.
-constexpr int maxNesting = 600;
+// Postfix text follows the input's order closely: an operator's operands come before it in
+// both, so each rule writes as it reads. Only a stored name (an assignment's or a range's)
+// comes after the text that follows it in the input, and it is written from the input again.
+//
+// Every input is translated in linear time. The grammar reads text again only where a
+// condition tries its alternatives (a comparison, then a parenthesised condition, then a
+// negation, all from the same start); what it reads again are the expressions inside the
+// parentheses. So the expression rule remembers, for each start that follows "(", where it
+// ended and where its text was written, and writes that text again instead of parsing it again.
 
 struct Function
 {
-    QStringView nameAndParenthesis;
+    QStringView name;
     QStringView output;
     int arguments;
 };
 
-// Tried in this order. The "(" is part of every test, so no entry can match another's name.
+// Each name is tried only when "(" follows it, so no entry can match another's name.
 constexpr Function functions[] = {
-    {u"sqrt(", u"sqrt", 1},
-    {u"ln(", u"ln", 1},
-    {u"exp(", u"exp", 1},
-    {u"sin(", u"sin", 1},
-    {u"cos(", u"cos", 1},
-    {u"tan(", u"tan", 1},
-    {u"cot(", u"cot", 1},
-    {u"arcsin(", u"arcsin", 1},
-    {u"arccos(", u"arccos", 1},
-    {u"arctan(", u"arctan", 1},
-    {u"arccot(", u"arccot", 1},
-    {u"int(", u"int", 1},
-    {u"abs(", u"abs", 1},
-    {u"floor(", u"floor", 1},
-    {u"ceil(", u"ceil", 1},
+    {u"sqrt", u"sqrt", 1},
+    {u"ln", u"ln", 1},
+    {u"exp", u"exp", 1},
+    {u"sin", u"sin", 1},
+    {u"cos", u"cos", 1},
+    {u"tan", u"tan", 1},
+    {u"cot", u"cot", 1},
+    {u"arcsin", u"arcsin", 1},
+    {u"arccos", u"arccos", 1},
+    {u"arctan", u"arctan", 1},
+    {u"arccot", u"arccot", 1},
+    {u"int", u"int", 1},
+    {u"abs", u"abs", 1},
+    {u"floor", u"floor", 1},
+    {u"ceil", u"ceil", 1},
     // The output language has no base-10 logarithm: log x = ln x * log10(e).
-    {u"log(", u"ln 0.4342945 *", 1},
-    {u"min(", u"min", 2},
-    {u"max(", u"max", 2},
-};
-
-// Pieces of output text and joins of two fragments, stored once and never changed.
-class FragmentStore
-{
-public:
-    explicit FragmentStore(const QString &text) : m_text(text) {}
-
-    // A fragment made of the text between two positions of the store's text.
-    Fragment piece(int from, int to)
-    {
-        m_nodes.push_back({~from, to - from});
-        return Fragment(m_nodes.size() - 1);
-    }
-
-    Fragment join(Fragment left, Fragment right)
-    {
-        m_nodes.push_back({left, right});
-        return Fragment(m_nodes.size() - 1);
-    }
-
-    template <typename... More> Fragment join(Fragment first, Fragment second, More... more)
-    {
-        return join(join(first, second), more...);
-    }
-
-    // Writes a fragment out as text. The walk keeps its own stack of right halves still to be
-    // written, since a long operator chain is a join nested as deep as the chain is long.
-    QString text(Fragment fragment, qsizetype expectedLength) const
-    {
-        QString out(expectedLength, Qt::Uninitialized);
-        qsizetype length = 0;
-        const auto *const source = reinterpret_cast<const char16_t *>(m_text.constData());
-        std::vector<Fragment> rightHalves;
-        for (Fragment next = fragment;;) {
-            Node node = m_nodes[size_t(next)];
-            while (node.first >= 0) {
-                rightHalves.push_back(node.second);
-                node = m_nodes[size_t(node.first)];
-            }
-            if (length + node.second > out.size())
-                out.resize(std::max(2 * out.size(), length + node.second));
-            std::copy_n(source + ~node.first, node.second,
-                        reinterpret_cast<char16_t *>(out.data()) + length);
-            length += node.second;
-            if (rightHalves.empty())
-                break;
-            next = rightHalves.back();
-            rightHalves.pop_back();
-        }
-        out.truncate(length);
-        out.squeeze();
-        return out;
-    }
-
-    void reserve(size_t nodes) { m_nodes.reserve(nodes); }
-
-private:
-    // A piece has first = ~start (negative) and second = length; a join has the two fragments.
-    struct Node
-    {
-        qint32 first;
-        qint32 second;
-    };
-
-    const QString &m_text;
-    std::vector<Node> m_nodes;
+    {u"log", u"ln 0.4342945 *", 1},
+    {u"min", u"min", 2},
+    {u"max", u"max", 2},
 };
 
 class Context
 {
 public:
-    Context(QString normalised, Memoisation memoisation)
-        : inputLength(int(normalised.size())), m_text(withRoomForConstants(std::move(normalised))),
-          store(m_text)
+    Context(const QString &normalised, Memoisation memoisation)
+        : inputLength(int(normalised.size())), output(qsizetype(inputLength) * 2 + 16),
+          m_input(reinterpret_cast<const char16_t *>(normalised.constData()))
     {
-        std::fill(std::begin(m_functionOutputs), std::end(m_functionOutputs), noMatch);
-        std::fill(std::begin(m_spacedOperators), std::end(m_spacedOperators), noMatch);
         if (memoisation == Memoisation::On)
-            m_expressions.resize(size_t(inputLength) + 1);
-        // Reserving is cheap: untouched memory costs nothing, while growing would copy.
-        store.reserve(size_t(inputLength) * 4 + 64);
+            numberOpenings();
     }
 
-    // The character at a position, or NUL past the end. Every comparison the rules make goes
-    // through here, which also records how far the parse has looked.
+    // The character at a position, or NUL at the end. Every comparison the rules make goes
+    // through here, which also records how far the parse has looked. The rules consume only
+    // characters they have matched, and NUL matches none, so they never look past the NUL that
+    // ends the text.
     char16_t at(int position)
     {
+        Q_ASSERT(position <= inputLength);
         farthest = std::max(farthest, position);
-        return position < inputLength ? m_input[position] : u'\0';
+        return m_input[position];
+    }
+
+    // The first position from the given one whose character is not of the class.
+    template <typename CharacterClass> int skip(int position, CharacterClass isOfClass)
+    {
+        while (isOfClass(m_input[position]))
+            ++position;
+        farthest = std::max(farthest, position);
+        return position;
     }
 
     // Advances past the expected characters, or leaves the cursor where it was.
     bool expect(int &cursor, QStringView expected)
     {
-        for (int i = 0; i < expected.size(); ++i) {
+        for (int i = 0; i < int(expected.size()); ++i) {
             if (at(cursor + i) != expected[i])
                 return false;
         }
@@ -158,136 +95,162 @@ public:
         return true;
     }
 
-    // A constant text, stored once per translation after the input.
-    Fragment constant(QStringView text)
+    QStringView input(int from, int to) const { return QStringView(m_input + from, to - from); }
+
+    // Writes the input between two positions.
+    void writeInput(int from, int to) { output.append(input(from, to)); }
+
+    // A name is written with "%" in front, unless it begins with "%" or "#" itself.
+    void writeName(int from, int to)
     {
-        Q_ASSERT(m_text.size() + text.size() <= m_text.capacity());
-        const int from = int(m_text.size());
-        m_text.append(text);
-        return store.piece(from, int(m_text.size()));
+        if (m_input[from] != u'%' && m_input[from] != u'#')
+            output.append(u'%');
+        writeInput(from, to);
     }
 
-    // An operator with the space in front of it, stored on first use. The power operator is
-    // written "**", the output language's spelling, whichever way the input wrote it.
-    Fragment spacedOperator(char16_t op)
+    // An operator with the space in front of it. The power operator is written "**", the output
+    // language's spelling, whichever way the input wrote it.
+    void writeOperator(char16_t op)
     {
-        Fragment &spaced = m_spacedOperators[op];
-        if (spaced == noMatch) {
+        if (op == u'^') {
+            output.append(u" **");
+        } else {
             const char16_t text[] = {u' ', op};
-            spaced = constant(op == u'^' ? QStringView(u" **") : QStringView(text, 2));
+            output.append(QStringView(text, 2));
         }
-        return spaced;
     }
 
-    // The text a function call writes after its arguments, stored on first use.
-    Fragment functionOutput(size_t function, QStringView text)
-    {
-        Fragment &output = m_functionOutputs[function];
-        if (output == noMatch)
-            output = constant(text);
-        return output;
-    }
-
-    // Runs the expression rule's body at the cursor: the first call at a position runs it,
-    // later calls at the same position return what it gave.
-    template <typename Body> Fragment rememberedExpression(int &cursor, Body body)
-    {
-        if (nestedTooDeeply)
-            return noMatch;
-        if (m_expressions.empty())
-            return body();
-        if (const Result known = m_expressions[size_t(cursor)]; known.fragment != notYetParsed) {
-            if (known.fragment != noMatch)
-                cursor = known.end;
-            return known.fragment;
-        }
-        const int start = cursor;
-        const Fragment fragment = body();
-        m_expressions[size_t(start)] = {fragment, cursor};
-        return fragment;
-    }
+    // Runs the expression rule's body at the cursor: the first call at a position runs it; a
+    // later call writes the text it wrote again, or runs it again where that text is gone.
+    template <typename Body> bool rememberedExpression(int &cursor, Body body);
 
     // Runs the inside of a nested construct whose opening the caller has recognised at the
-    // cursor. This is where recursion enters the grammar, so the nesting limit is kept here;
-    // once it is exceeded every rule gives up and the whole input is refused.
-    template <typename Body> Fragment nested(int &cursor, Body body);
+    // cursor. This is where recursion enters the grammar, so this is where the stack is
+    // checked; once the stack budget is spent every rule gives up and the whole input is
+    // refused.
+    template <typename Body> bool nested(int &cursor, Body body);
 
     const int inputLength;
+    PostfixOutput output;
     int farthest = 0;
     bool nestedTooDeeply = false;
     int deepestPosition = 0;
+    StackRoom stackRoom;
 
 private:
-    static constexpr Fragment notYetParsed = -2;
-    struct Result
+    // An expression's result at a start position. Zeroed means not yet parsed.
+    struct Remembered
     {
-        Fragment fragment = notYetParsed;
-        qint32 end = 0;
+        qint32 end;         // where it ended, or notAnExpression
+        qint32 from, to;    // where its text was written
+        quint32 overwrites; // the output's count of overwrites then
     };
-    std::vector<Result> m_expressions; // by start position; empty when nothing is remembered
-    // The normalised input followed by the constant texts of the output.
-    QString m_text;
-    const char16_t *const m_input = reinterpret_cast<const char16_t *>(m_text.constData());
-    Fragment m_functionOutputs[std::size(functions)];
-    Fragment m_spacedOperators[128]; // by operator character
-    int nesting = 0;
+    static constexpr qint32 notAnExpression = -1;
 
-    // The constants are appended to the input's own string, which must not move afterwards.
-    static QString withRoomForConstants(QString text)
-    {
-        text.reserve(text.size() + 256);
-        return text;
-    }
+    // Only expressions that follow "(" are read again, so only those are remembered. Bit p of
+    // m_openings says whether position p follows "("; m_openingsBefore counts them before each
+    // word of bits, which numbers them without a table as long as the input.
+    void numberOpenings();
+    Remembered *remembered(int position);
 
-public:
-    FragmentStore store;
-
-    // Texts the rules write besides pieces of the input.
-    const Fragment space = constant(u" ");
-    const Fragment percent = constant(u"%");
-    const Fragment exponentLetter = constant(u"e");
-    const Fragment negationStart = constant(u"0 ");
-    const Fragment negationEnd = constant(u" -");
-    const Fragment noLowerBound = constant(u"-1e99");
-    const Fragment noUpperBound = constant(u"1e99");
-    const Fragment rangeWord = constant(u" RANGE");
-    const Fragment storeWord = constant(u" =");
-    const Fragment conditionalWord = constant(u" IFTE");
-    const Fragment notWord = constant(u" !");
+    const char16_t *const m_input;
+    std::vector<quint64> m_openings;        // empty when nothing is remembered
+    std::vector<quint32> m_openingsBefore;  // by word of m_openings
+    std::vector<Remembered> m_expressions;  // by number of opening
 };
 
-using Rule = Fragment (*)(Context &, int &);
+// The number of bits set, counted in place: without a processor-specific build the compiler
+// would call a library function for it.
+quint32 bitCount(quint64 bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return quint32((bits * 0x0101010101010101u) >> 56);
+}
 
-// Runs one attempt at the cursor; when it fails, the cursor goes back to where it began. Every
-// rule that may give up after consuming something runs its body through here.
-template <typename Body> Fragment attempt(int &cursor, Body body)
+void Context::numberOpenings()
+{
+    m_openings.assign(size_t(inputLength) / 64 + 1, 0);
+    for (int i = 0; i < inputLength; ++i) {
+        if (m_input[i] == u'(')
+            m_openings[size_t(i + 1) / 64] |= quint64(1) << ((i + 1) % 64);
+    }
+    m_openingsBefore.resize(m_openings.size());
+    quint32 count = 0;
+    for (size_t word = 0; word < m_openings.size(); ++word) {
+        m_openingsBefore[word] = count;
+        count += bitCount(m_openings[word]);
+    }
+    m_expressions.resize(count);
+}
+
+Context::Remembered *Context::remembered(int position)
+{
+    if (m_openings.empty())
+        return nullptr;
+    const quint64 word = m_openings[size_t(position) / 64];
+    const quint64 bit = quint64(1) << (position % 64);
+    if (!(word & bit))
+        return nullptr;
+    const quint32 number =
+        m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
+    return &m_expressions[number];
+}
+
+// Runs one attempt at the cursor; when it fails, the cursor and the output go back to where
+// they were. Every rule that may give up after consuming or writing something runs its body
+// through here.
+template <typename Body> bool attempt(Context &ctx, int &cursor, Body body)
 {
     const int start = cursor;
-    const Fragment fragment = body();
-    if (fragment == noMatch)
-        cursor = start;
-    return fragment;
+    const qsizetype written = ctx.output.size();
+    if (body())
+        return true;
+    cursor = start;
+    ctx.output.cutBack(written);
+    return false;
 }
 
-template <typename Body> Fragment Context::nested(int &cursor, Body body)
+template <typename Body> bool Context::rememberedExpression(int &cursor, Body body)
 {
     if (nestedTooDeeply)
-        return noMatch;
-    if (nesting == maxNesting) {
-        nestedTooDeeply = true;
-        deepestPosition = cursor;
-        return noMatch;
+        return false;
+    Remembered *const entry = remembered(cursor);
+    if (!entry)
+        return body();
+    Remembered &known = *entry;
+    if (known.end == notAnExpression)
+        return false;
+    if (known.end != 0 && output.canRewrite(known.from, known.to, known.overwrites)) {
+        const qsizetype from = output.size();
+        output.rewrite(known.from, known.to);
+        known = {known.end, qint32(from), qint32(output.size()), output.overwrites()};
+        cursor = known.end;
+        return true;
     }
-    ++nesting;
-    const Fragment fragment = attempt(cursor, body);
-    --nesting;
-    return fragment;
+    const qsizetype from = output.size();
+    if (!body()) {
+        known.end = notAnExpression;
+        return false;
+    }
+    known = {cursor, qint32(from), qint32(output.size()), output.overwrites()};
+    return true;
 }
 
-bool isOneOf(char16_t c, QStringView characters)
+template <typename Body> bool Context::nested(int &cursor, Body body)
 {
-    return std::any_of(characters.begin(), characters.end(), [c](QChar x) { return x == c; });
+    if (nestedTooDeeply)
+        return false;
+    bool matched = false;
+    if (!stackRoom.run([&] { matched = attempt(*this, cursor, body); })) {
+        nestedTooDeeply = true;
+        deepestPosition = cursor;
+    }
+    return matched;
 }
+
+using Rule = bool (*)(Context &, int &);
 
 bool isDigit(char16_t c)
 {
@@ -302,164 +265,164 @@ bool isExponentLetter(char16_t c)
     return c == u'e' || c == u'E' || c == u'd' || c == u'D';
 }
 
-Fragment parseExpression(Context &ctx, int &cursor);
-Fragment parseSum(Context &ctx, int &cursor);
-Fragment parseConditional(Context &ctx, int &cursor);
-Fragment parseDisjunction(Context &ctx, int &cursor);
+bool parseExpression(Context &ctx, int &cursor);
+bool parseSum(Context &ctx, int &cursor);
+bool parseConditional(Context &ctx, int &cursor);
+bool parseDisjunction(Context &ctx, int &cursor);
+bool parseCondition(Context &ctx, int &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
-Fragment parseOperatorChain(Context &ctx, int &cursor, QStringView operators, Rule operand)
+// The operand rule and the operators are template arguments, so that the levels of one chain
+// compile into one function: each nested parenthesis then costs one stack frame for all of them.
+template <Rule operand, char16_t... operators> bool parseOperatorChain(Context &ctx, int &cursor)
 {
-    return attempt(cursor, [&] {
-        Fragment chain = operand(ctx, cursor);
-        if (chain == noMatch)
-            return noMatch;
-        while (isOneOf(ctx.at(cursor), operators)) {
-            const Fragment op = ctx.spacedOperator(ctx.at(cursor));
+    return attempt(ctx, cursor, [&] {
+        if (!operand(ctx, cursor))
+            return false;
+        while (((ctx.at(cursor) == operators) || ...)) {
+            const char16_t op = ctx.at(cursor);
             ++cursor;
-            const Fragment right = operand(ctx, cursor);
-            if (right == noMatch)
-                return noMatch; // a chain never ends in a dangling operator
-            chain = ctx.store.join(chain, ctx.space, right, op);
+            ctx.output.append(u' ');
+            if (!operand(ctx, cursor))
+                return false; // a chain never ends in a dangling operator
+            ctx.writeOperator(op);
         }
-        return chain;
+        return true;
     });
 }
 
 // number -> {digit | "."} [("e" | "E" | "d" | "D") ["+" | "-"] number]
 // The exponent is itself a number, so "1e2e3" is one number; it is read in a loop rather than
 // by recursion so that a long run of exponents cannot exhaust the stack.
-Fragment parseNumber(Context &ctx, int &cursor)
+bool parseNumber(Context &ctx, int &cursor)
 {
     const int start = cursor;
-    int pieceStart = cursor;
-    Fragment text = noMatch;
-    const auto appendPiece = [&](Fragment piece) {
-        text = text == noMatch ? piece : ctx.store.join(text, piece);
-    };
     for (;;) {
-        while (isDigit(ctx.at(cursor)) || ctx.at(cursor) == u'.')
-            ++cursor;
-        const char16_t letter = ctx.at(cursor);
-        if (!isExponentLetter(letter))
+        const int digits = cursor;
+        cursor = ctx.skip(cursor, [](char16_t c) { return isDigit(c) || c == u'.'; });
+        ctx.writeInput(digits, cursor);
+        if (!isExponentLetter(ctx.at(cursor)))
             break;
-        // Every exponent letter is written "e"; a letter already written so stays in the piece.
-        if (letter != u'e') {
-            appendPiece(ctx.store.piece(pieceStart, cursor));
-            appendPiece(ctx.exponentLetter);
-            pieceStart = cursor + 1;
-        }
+        // Every exponent letter is written "e".
+        ctx.output.append(u'e');
         ++cursor;
-        if (ctx.at(cursor) == u'+' || ctx.at(cursor) == u'-')
+        if (ctx.at(cursor) == u'+' || ctx.at(cursor) == u'-') {
+            ctx.writeInput(cursor, cursor + 1);
             ++cursor;
+        }
     }
-    if (cursor == start)
-        return noMatch;
-    appendPiece(ctx.store.piece(pieceStart, cursor));
-    return text;
+    return cursor != start;
 }
 
-// name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
-Fragment parseName(Context &ctx, int &cursor)
+// Reads a name without writing it: ("%" | "#" | letter) {letter | digit}, not followed by "(".
+bool readName(Context &ctx, int &cursor)
 {
     const int start = cursor;
     const char16_t first = ctx.at(cursor);
     if (first != u'%' && first != u'#' && !isLetter(first))
-        return noMatch;
-    ++cursor;
-    while (isLetter(ctx.at(cursor)) || isDigit(ctx.at(cursor)))
-        ++cursor;
+        return false;
+    cursor = ctx.skip(cursor + 1, [](char16_t c) { return isLetter(c) || isDigit(c); });
     // A name followed by "(" is a call of a function the language does not know.
     if (ctx.at(cursor) == u'(') {
         cursor = start;
-        return noMatch;
+        return false;
     }
-    const Fragment name = ctx.store.piece(start, cursor);
-    return first == u'%' || first == u'#' ? name : ctx.store.join(ctx.percent, name);
+    return true;
+}
+
+// name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
+bool parseName(Context &ctx, int &cursor)
+{
+    const int start = cursor;
+    if (!readName(ctx, cursor))
+        return false;
+    ctx.writeName(start, cursor);
+    return true;
 }
 
 // functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
 // Arguments are sums, so a conditional expression needs its own parentheses there.
-Fragment parseFunctionCall(Context &ctx, int &cursor)
+bool parseFunctionCall(Context &ctx, int &cursor)
 {
-    const char16_t first = ctx.at(cursor);
-    for (size_t index = 0; index < std::size(functions); ++index) {
-        const Function &function = functions[index];
-        int afterName = cursor;
-        if (function.nameAndParenthesis[0] != first ||
-            !ctx.expect(afterName, function.nameAndParenthesis))
-            continue;
-        // Only the first function whose name matches is tried.
-        return ctx.nested(cursor, [&] {
-            cursor = afterName;
-            Fragment call = ctx.space;
-            for (int argument = 1; argument <= function.arguments; ++argument) {
-                const Fragment value = parseSum(ctx, cursor);
-                const char16_t closing = argument < function.arguments ? u',' : u')';
-                if (value == noMatch || ctx.at(cursor) != closing)
-                    return noMatch;
-                ++cursor;
-                call = ctx.store.join(call, value, ctx.space);
-            }
-            return ctx.store.join(call, ctx.functionOutput(index, function.output));
-        });
-    }
-    return noMatch;
+    const int afterName = ctx.skip(cursor, isLetter);
+    if (ctx.at(afterName) != u'(')
+        return false;
+    const QStringView name = ctx.input(cursor, afterName);
+    const auto function = std::find_if(std::begin(functions), std::end(functions), [name](auto &f) {
+        return f.name.size() == name.size() && std::equal(name.begin(), name.end(), f.name.begin());
+    });
+    if (function == std::end(functions))
+        return false;
+    return ctx.nested(cursor, [&] {
+        cursor = afterName + 1;
+        ctx.output.append(u' ');
+        for (int argument = 1; argument <= function->arguments; ++argument) {
+            const QStringView closing = argument < function->arguments ? u"," : u")";
+            if (!parseSum(ctx, cursor) || !ctx.expect(cursor, closing))
+                return false;
+            ctx.output.append(u' ');
+        }
+        ctx.output.append(function->output);
+        return true;
+    });
 }
 
 // operand -> ["-" | "+"] ("(" expression ")" | functionCall | name | number)
-Fragment parseOperand(Context &ctx, int &cursor)
+bool parseOperand(Context &ctx, int &cursor)
 {
-    return attempt(cursor, [&] {
+    return attempt(ctx, cursor, [&] {
         const bool negated = ctx.at(cursor) == u'-';
         if (negated || ctx.at(cursor) == u'+')
             ++cursor;
-        Fragment operand = noMatch;
+        // A negated operand is subtracted from zero.
+        if (negated)
+            ctx.output.append(u"0 ");
+        bool matched = false;
         if (ctx.at(cursor) == u'(') {
             // Empty parentheses are not an operand.
-            operand = ctx.nested(cursor, [&] {
+            matched = ctx.nested(cursor, [&] {
                 ++cursor;
-                const Fragment inner = parseExpression(ctx, cursor);
-                return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
+                return parseExpression(ctx, cursor) && ctx.expect(cursor, u")");
             });
+        } else if (isLetter(ctx.at(cursor))) {
+            // A letter followed by "(" is not a name; it may still be an exponent letter.
+            matched = parseFunctionCall(ctx, cursor) || parseName(ctx, cursor) ||
+                      parseNumber(ctx, cursor);
+        } else if (ctx.at(cursor) == u'%' || ctx.at(cursor) == u'#') {
+            matched = parseName(ctx, cursor);
         } else {
-            for (Rule alternative : {parseFunctionCall, parseName, parseNumber}) {
-                operand = alternative(ctx, cursor);
-                if (operand != noMatch)
-                    break;
-            }
+            matched = parseNumber(ctx, cursor);
         }
-        if (operand == noMatch || !negated)
-            return operand;
-        return ctx.store.join(ctx.negationStart, operand, ctx.negationEnd);
+        if (matched && negated)
+            ctx.output.append(u" -");
+        return matched;
     });
 }
 
 // power -> operand {"^" operand}
-Fragment parsePower(Context &ctx, int &cursor)
+bool parsePower(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"^", parseOperand);
+    return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
 }
 
 // term -> power {("*" | "/") power}
-Fragment parseTerm(Context &ctx, int &cursor)
+bool parseTerm(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"*/", parsePower);
+    return parseOperatorChain<parsePower, u'*', u'/'>(ctx, cursor);
 }
 
 // sum -> term {("+" | "-") term}
-Fragment parseSum(Context &ctx, int &cursor)
+bool parseSum(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"+-", parseTerm);
+    return parseOperatorChain<parseTerm, u'+', u'-'>(ctx, cursor);
 }
 
 // expression -> conditional | sum
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
-Fragment parseExpression(Context &ctx, int &cursor)
+bool parseExpression(Context &ctx, int &cursor)
 {
     return ctx.rememberedExpression(cursor, [&] {
-        const Fragment conditional = parseConditional(ctx, cursor);
-        return conditional != noMatch ? conditional : parseSum(ctx, cursor);
+        return parseConditional(ctx, cursor) || parseSum(ctx, cursor);
     });
 }
 
@@ -470,140 +433,136 @@ constexpr QStringView relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<",
 // The comparison comes first even before "(": "(a+1)<b" compares a parenthesised sum, while in
 // "(a<b)" the comparison fails inside the parentheses and the text is read again as a
 // parenthesised condition.
-Fragment parseCondition(Context &ctx, int &cursor)
+bool parseCondition(Context &ctx, int &cursor)
 {
-    const Fragment comparison = attempt(cursor, [&] {
-        const Fragment left = parseExpression(ctx, cursor);
-        if (left == noMatch)
-            return noMatch;
+    const bool comparison = attempt(ctx, cursor, [&] {
+        if (!parseExpression(ctx, cursor))
+            return false;
         for (QStringView relation : relationalOperators) {
-            const int operatorStart = cursor;
             if (!ctx.expect(cursor, relation))
                 continue;
-            const Fragment op = ctx.store.piece(operatorStart, cursor);
-            const Fragment right = parseExpression(ctx, cursor);
-            if (right == noMatch)
-                return noMatch;
-            return ctx.store.join(left, ctx.space, right, ctx.space, op);
+            ctx.output.append(u' ');
+            if (!parseExpression(ctx, cursor))
+                return false;
+            ctx.output.append(u' ');
+            ctx.output.append(relation);
+            return true;
         }
-        return noMatch;
+        return false;
     });
-    if (comparison != noMatch)
-        return comparison;
+    if (comparison)
+        return true;
     if (ctx.at(cursor) == u'(') {
         return ctx.nested(cursor, [&] {
             ++cursor;
-            const Fragment inner = parseDisjunction(ctx, cursor);
-            return inner != noMatch && ctx.expect(cursor, u")") ? inner : noMatch;
+            return parseDisjunction(ctx, cursor) && ctx.expect(cursor, u")");
         });
     }
     if (ctx.at(cursor) == u'!') {
         return ctx.nested(cursor, [&] {
             ++cursor;
-            const Fragment negated = parseCondition(ctx, cursor);
-            return negated != noMatch ? ctx.store.join(negated, ctx.notWord) : noMatch;
+            if (!parseCondition(ctx, cursor))
+                return false;
+            ctx.output.append(u" !");
+            return true;
         });
     }
-    return noMatch;
+    return false;
 }
 
 // conjunction -> condition {"&" condition}
-Fragment parseConjunction(Context &ctx, int &cursor)
+bool parseConjunction(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"&", parseCondition);
+    return parseOperatorChain<parseCondition, u'&'>(ctx, cursor);
 }
 
 // disjunction -> conjunction {"|" conjunction}
-Fragment parseDisjunction(Context &ctx, int &cursor)
+bool parseDisjunction(Context &ctx, int &cursor)
 {
-    return parseOperatorChain(ctx, cursor, u"|", parseConjunction);
+    return parseOperatorChain<parseConjunction, u'|'>(ctx, cursor);
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
 // A condition or branch that is empty refuses the whole conditional.
-Fragment parseConditional(Context &ctx, int &cursor)
+bool parseConditional(Context &ctx, int &cursor)
 {
     int afterKeyword = cursor;
     if (!ctx.expect(afterKeyword, u"if("))
-        return noMatch;
+        return false;
     return ctx.nested(cursor, [&] {
         cursor = afterKeyword;
-        const Fragment condition = parseDisjunction(ctx, cursor);
-        if (condition == noMatch || !ctx.expect(cursor, u")then("))
-            return noMatch;
-        const Fragment thenBranch = parseExpression(ctx, cursor);
-        if (thenBranch == noMatch || !ctx.expect(cursor, u")else("))
-            return noMatch;
-        const Fragment elseBranch = parseExpression(ctx, cursor);
-        if (elseBranch == noMatch || !ctx.expect(cursor, u")"))
-            return noMatch;
-        return ctx.store.join(ctx.space, condition, ctx.space, thenBranch, ctx.space, elseBranch,
-                              ctx.conditionalWord);
+        ctx.output.append(u' ');
+        if (!parseDisjunction(ctx, cursor) || !ctx.expect(cursor, u")then("))
+            return false;
+        ctx.output.append(u' ');
+        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, u")else("))
+            return false;
+        ctx.output.append(u' ');
+        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, u")"))
+            return false;
+        ctx.output.append(u" IFTE");
+        return true;
     });
 }
 
 // rangeDefinition -> name "[" [number] "," [number] "]"
-Fragment parseRangeDefinition(Context &ctx, int &cursor)
+bool parseRangeDefinition(Context &ctx, int &cursor)
 {
-    return attempt(cursor, [&] {
-        const Fragment name = parseName(ctx, cursor);
-        if (name == noMatch || !ctx.expect(cursor, u"["))
-            return noMatch;
-        const Fragment lower = parseNumber(ctx, cursor);
+    return attempt(ctx, cursor, [&] {
+        const int nameStart = cursor;
+        if (!readName(ctx, cursor))
+            return false;
+        const int nameEnd = cursor;
+        if (!ctx.expect(cursor, u"["))
+            return false;
+        if (!parseNumber(ctx, cursor))
+            ctx.output.append(u"-1e99");
         if (!ctx.expect(cursor, u","))
-            return noMatch;
-        const Fragment upper = parseNumber(ctx, cursor);
+            return false;
+        ctx.output.append(u' ');
+        if (!parseNumber(ctx, cursor))
+            ctx.output.append(u"1e99");
         if (!ctx.expect(cursor, u"]"))
-            return noMatch;
-        return ctx.store.join(lower != noMatch ? lower : ctx.noLowerBound, ctx.space,
-                              upper != noMatch ? upper : ctx.noUpperBound, ctx.space, name,
-                              ctx.rangeWord);
+            return false;
+        ctx.output.append(u' ');
+        ctx.writeName(nameStart, nameEnd);
+        ctx.output.append(u" RANGE");
+        return true;
     });
 }
 
 // assignment -> name "=" expression
 // An empty right side is refused: it would store nothing.
-Fragment parseAssignment(Context &ctx, int &cursor)
+bool parseAssignment(Context &ctx, int &cursor)
 {
-    return attempt(cursor, [&] {
-        const Fragment name = parseName(ctx, cursor);
-        if (name == noMatch || !ctx.expect(cursor, u"="))
-            return noMatch;
-        const Fragment value = parseExpression(ctx, cursor);
-        if (value == noMatch)
-            return noMatch;
-        return ctx.store.join(value, ctx.storeWord, name);
+    return attempt(ctx, cursor, [&] {
+        const int nameStart = cursor;
+        if (!readName(ctx, cursor))
+            return false;
+        const int nameEnd = cursor;
+        if (!ctx.expect(cursor, u"=") || !parseExpression(ctx, cursor))
+            return false;
+        ctx.output.append(u" =");
+        ctx.writeName(nameStart, nameEnd);
+        return true;
     });
 }
 
 // statements -> {rangeDefinition ";"} {assignment ";"} [expression]
 // Always matches; every statement and the final expression are written after a space, so even
-// a missing final expression leaves its space.
-Fragment parseStatements(Context &ctx, int &cursor)
+// a missing final expression leaves its space. A statement not followed by ";" is not one of
+// the sequence.
+void parseStatements(Context &ctx, int &cursor)
 {
-    Fragment output = noMatch;
-    const auto append = [&](Fragment fragment) {
-        output = output == noMatch ? fragment : ctx.store.join(output, fragment);
-    };
     for (Rule statement : {parseRangeDefinition, parseAssignment}) {
-        for (;;) {
-            const int start = cursor;
-            const Fragment fragment = statement(ctx, cursor);
-            if (fragment == noMatch)
-                break;
-            if (!ctx.expect(cursor, u";")) {
-                cursor = start; // not followed by ";": it is not a statement of the sequence
-                break;
-            }
-            append(ctx.space);
-            append(fragment);
+        while (attempt(ctx, cursor, [&] {
+            ctx.output.append(u' ');
+            return statement(ctx, cursor) && ctx.expect(cursor, u";");
+        })) {
         }
     }
-    append(ctx.space);
-    const Fragment last = parseExpression(ctx, cursor);
-    if (last != noMatch)
-        append(last);
-    return output;
+    ctx.output.append(u' ');
+    parseExpression(ctx, cursor);
 }
 
 bool isRemovedWhiteSpace(QChar c)
@@ -612,19 +571,17 @@ bool isRemovedWhiteSpace(QChar c)
 }
 
 // Spells the power operator "^" ("**" scanned left to right without overlap, before white
-// space goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks. Records
-// for every character of the result the position in the raw text it came from.
-QString normalise(const QString &raw, std::vector<int> *rawPositions)
+// space goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks.
+QString normalise(const QString &raw)
 {
     QString normalised(raw.size(), Qt::Uninitialized);
     QChar *out = normalised.data();
     const QChar *const in = raw.constData();
-    const int length = int(raw.size());
-    for (int i = 0; i < length; ++i) {
-        if (isRemovedWhiteSpace(in[i]))
+    const qsizetype length = raw.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        // Everything removed is a control character or the space.
+        if (in[i] <= u' ' && isRemovedWhiteSpace(in[i]))
             continue;
-        if (rawPositions)
-            rawPositions->push_back(i);
         if (in[i] == u'*' && i + 1 < length && in[i + 1] == u'*') {
             *out++ = u'^';
             ++i;
@@ -636,16 +593,36 @@ QString normalise(const QString &raw, std::vector<int> *rawPositions)
     return normalised;
 }
 
-// The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
-void locate(const QString &raw, int position, InfixTranslation &result)
+// The position in the raw text of a character of the normalised text, found by normalising
+// again: only refused inputs need it.
+qsizetype rawPosition(const QString &raw, int normalisedPosition)
 {
+    const QChar *const in = raw.constData();
+    const qsizetype length = raw.size();
+    int position = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (isRemovedWhiteSpace(in[i]))
+            continue;
+        if (position == normalisedPosition)
+            return i;
+        ++position;
+        if (in[i] == u'*' && i + 1 < length && in[i + 1] == u'*')
+            ++i;
+    }
+    return length;
+}
+
+// The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
+void locate(const QString &raw, qsizetype position, InfixTranslation &result)
+{
+    const QChar *const in = raw.constData();
     int line = 1;
     int column = 1;
-    for (int i = 0; i < position; ++i) {
-        if (raw[i] == u'\n') {
+    for (qsizetype i = 0; i < position; ++i) {
+        if (in[i] == u'\n') {
             ++line;
             column = 1;
-        } else if (!raw[i].isLowSurrogate() || i == 0 || !raw[i - 1].isHighSurrogate()) {
+        } else if (!in[i].isLowSurrogate() || i == 0 || !in[i - 1].isHighSurrogate()) {
             ++column;
         }
     }
@@ -655,14 +632,15 @@ void locate(const QString &raw, int position, InfixTranslation &result)
 
 InfixTranslation translate(const QString &infix, Memoisation memoisation, bool wantStop)
 {
-    std::vector<int> rawPositions;
-    Context ctx(normalise(infix, wantStop ? &rawPositions : nullptr), memoisation);
+    const QString normalised = normalise(infix);
+    Context ctx(normalised, memoisation);
     int cursor = 0;
-    const Fragment statements = parseStatements(ctx, cursor);
+    if (!ctx.stackRoom.run([&] { parseStatements(ctx, cursor); }))
+        ctx.nestedTooDeeply = true;
 
     InfixTranslation result;
     if (!ctx.nestedTooDeeply && cursor == ctx.inputLength) {
-        result.postfix = ctx.store.text(statements, qsizetype(ctx.inputLength) * 2 + 16);
+        result.postfix = ctx.output.take();
         return result;
     }
     if (!wantStop)
@@ -672,9 +650,9 @@ InfixTranslation translate(const QString &infix, Memoisation memoisation, bool w
     result.nestedTooDeeply = ctx.nestedTooDeeply;
     if (stop >= ctx.inputLength) {
         result.stopsAtEnd = true;
-        locate(infix, int(infix.size()), result);
+        locate(infix, infix.size(), result);
     } else {
-        locate(infix, rawPositions[size_t(stop)], result);
+        locate(infix, rawPosition(infix, stop), result);
     }
     return result;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Installs the build into a temporary prefix, starts the installed dialog on a private X
-# server, presses Help with the keyboard and checks that the page Help asks to open is the
-# installed help page. A fake xdg-open records the URL instead of opening a browser.
+# Installs the build into a temporary prefix, starts the installed dialog through its link in
+# PREFIX/bin on a private X server, presses Help with the keyboard and checks that the page Help
+# asks to open is the installed help page beside the program's real folder,
+# PREFIX/lib/vantrel/doc4. A fake xdg-open records the URL instead of opening a browser.
 # Usage: install_help.sh BUILD_DIR SOURCE_DIR
 set -u
 build_dir=$1
@@ -16,20 +17,14 @@ timeout 120 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
     { cat "$work/install.log"; fail "cmake --install"; }
 prefix=$(realpath "$prefix")
 
-# What the install must lay out.
+# What the install must lay out (install_tree.sh checks the rest).
 for file in bin/vantrel bin/vantrel-translate; do
-    [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
+    [ -L "$prefix/$file" ] && [ -x "$prefix/$file" ] || fail "$file is not a link to a program"
 done
-cmp "$source_dir/doc4/Vantrel.htm" "$prefix/doc4/Vantrel.htm" || fail "help page not installed"
-desktop-file-validate "$prefix/share/applications/vantrel.desktop" ||
-    fail "installed desktop entry does not validate"
-[ -f "$prefix/share/icons/hicolor/scalable/apps/vantrel.svg" ] || fail "scalable icon missing"
-for size in 16 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x$size/apps/vantrel.png
-    [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x$size" ] ||
-        fail "$icon is missing or not $size x $size pixels"
-done
-[ -f "$prefix/share/man/man1/vantrel-translate.1" ] || fail "manual page missing"
+page=$prefix/lib/vantrel/doc4/Vantrel.htm
+cmp "$source_dir/doc4/Vantrel.htm" "$page" || fail "help page not installed"
+desktop=$prefix/share/applications/org.vantrel.Converter.desktop
+desktop-file-validate "$desktop" || fail "installed desktop entry does not validate"
 
 # The installed filter runs from its new place.
 out=$(timeout 10 "$prefix/bin/vantrel-translate" '1+2*3') || fail "installed vantrel-translate"
@@ -44,6 +39,12 @@ x11_find_window || { cat "$work/app.log"; fail "the dialog window did not appear
 # The program's icon reaches the window.
 icons=$(timeout 10 xprop -id "$wid" _NET_WM_ICON)
 grep -q 'Icon (48 x 48)' <<<"$icons" || fail "the window carries no 48 x 48 icon"
+
+# Desktops match the window with its menu entry through the window's class.
+wm_class=$(timeout 10 xprop -id "$wid" WM_CLASS)
+wm_class_key=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+grep -q "\"$wm_class_key\"\$" <<<"$wm_class" ||
+    fail "window class ($wm_class) does not match StartupWMClass=$wm_class_key"
 
 timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot focus the dialog"
 sleep 0.3
@@ -63,7 +64,6 @@ file:///*) ;;
 esac
 # The URL's path may start with more slashes than one; they name the same file.
 path=/$(sed -E 's|^file:/+||' <<<"$url")
-[ "$path" = "$prefix/doc4/Vantrel.htm" ] ||
-    fail "Help opened '$url', not the installed page $prefix/doc4/Vantrel.htm"
+[ "$path" = "$page" ] || fail "Help opened '$url', not the installed page $page"
 [ -f "$path" ] || fail "the page Help opens is not there"
 echo "Help opened $url"

@@ -183,7 +183,8 @@ void TestHelpPage::showsEverySpaceOfTheExamples()
     QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
     static const QRegularExpression rule(QStringLiteral(R"(([^{}]*)\{([^}]*)\})"));
     bool postfixKeepsSpaces = false;
-    for (const QRegularExpressionMatch &match : rule.globalMatch(page.style)) {
+    for (QRegularExpressionMatchIterator it = rule.globalMatch(page.style); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
         static const QRegularExpression selector(QStringLiteral(R"(\bcode\.postfix\b)"));
         static const QRegularExpression pre(QStringLiteral(R"(white-space\s*:\s*pre\s*(;|$))"));
         if (match.captured(1).contains(selector) && match.captured(2).contains(pre))

@@ -53,9 +53,9 @@ IconEntry iconEntry(const QByteArray &bytes, qsizetype at)
     if (at + 12 > bytes.size())
         return entry;
     // A width or height byte of 0 stands for 256.
-    entry.width = static_cast<quint8>(bytes[at]) == 0 ? 256 : static_cast<quint8>(bytes[at]);
+    entry.width = static_cast<quint8>(bytes.at(at)) == 0 ? 256 : static_cast<quint8>(bytes.at(at));
     entry.height =
-        static_cast<quint8>(bytes[at + 1]) == 0 ? 256 : static_cast<quint8>(bytes[at + 1]);
+        static_cast<quint8>(bytes.at(at + 1)) == 0 ? 256 : static_cast<quint8>(bytes.at(at + 1));
     entry.planes = word(bytes, at + 4);
     entry.bitCount = word(bytes, at + 6);
     entry.size = dword(bytes, at + 8);

@@ -3,6 +3,17 @@
 #include <QThread>
 #include <QtTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VANTREL_ADDRESS_SANITIZER
+#define VANTREL_ADDRESS_SANITIZER 0
+#endif
+
 // Every row is checked twice: through translateInfix, and with remembering turned off, which
 // must give the same text.
 static void compareTranslation(const QString &input, const QString &expected)
@@ -28,11 +39,11 @@ private slots:
     void mixed();
     void stopPosition_data();
     void stopPosition();
-    void nestingWithinLimit_data();
-    void nestingWithinLimit();
-    void nestingBeyondLimit_data();
-    void nestingBeyondLimit();
-    void nestingBeyondLimitInSmallThread();
+    void nesting_data();
+    void nesting();
+    void nestingOnSmallStacks_data();
+    void nestingOnSmallStacks();
+    void nestingBeyondTheStackBudget();
     void nestedConditionsInLinearTime();
 };
 
@@ -479,38 +490,64 @@ void TestTranslator::stopPosition()
 }
 
 // A nested input: the text of one level around the innermost text, inside a prefix and a
-// suffix, and the postfix text each of those parts becomes.
+// suffix, and the postfix text each of those parts becomes. A "%1" in an opening stands for the
+// number of its level, counted from 0 at the outside.
 struct Nesting
 {
     const char *name;
+    int levels; // how deep the deep test goes
     QString opening, innermost, closing, prefix, suffix;
     QString outOpening, outInnermost, outClosing, outPrefix, outSuffix;
 
-    QString input(int levels) const
+    QString input(int depth) const { return build(depth, opening, innermost, closing, prefix, suffix); }
+    QString output(int depth) const
     {
-        return prefix + opening.repeated(levels) + innermost + closing.repeated(levels) + suffix;
+        return build(depth, outOpening, outInnermost, outClosing, outPrefix, outSuffix);
     }
-    QString output(int levels) const
+
+private:
+    static QString build(int depth, const QString &open, const QString &inner,
+                         const QString &close, const QString &before, const QString &after)
     {
-        return outPrefix + outOpening.repeated(levels) + outInnermost +
-               outClosing.repeated(levels) + outSuffix;
+        QString text = before;
+        if (open.contains("%1")) {
+            for (int level = 0; level < depth; ++level)
+                text += QString(open).replace("%1", QString::number(level));
+        } else {
+            text += open.repeated(depth);
+        }
+        return text + inner + close.repeated(depth) + after;
     }
 };
 
 static const Nesting nestings[] = {
-    {"parentheses", "(", "1", ")", "", "", "", "1", "", " ", ""},
-    {"negated parentheses", "-(", "1", ")", "", "", "0 ", "1", " -", " ", ""},
-    {"calls", "sqrt(", "1", ")", "", "", " ", "1", " sqrt", " ", ""},
-    {"conditionals in then", "if(a<b)then(", "1", ")else(2)", "", "", " %a %b < ", "1", " 2 IFTE",
-     " ", ""},
-    {"conditionals as left sides", "if(", "a<b", ")then(1)else(2)<c", "if(", ")then(1)else(0)", " ",
-     "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
-    {"parenthesised conditionals as left sides", "(if(", "a<b", ")then(1)else(2)<c)", "if(",
-     ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
-    {"negations", "!", "a<b", "", "if(", ")then(1)else(0)", "", "%a %b <", " !", "  ", " 1 0 IFTE"},
-    {"parenthesised conditions", "(", "a<b", ")", "if(", ")then(1)else(0)", "", "%a %b <", "", "  ",
+    {"parentheses", 1000000, "(", "1", ")", "", "", "", "1", "", " ", ""},
+    {"negated parentheses", 1000000, "-(", "1", ")", "", "", "0 ", "1", " -", " ", ""},
+    {"calls", 1000000, "sqrt(", "1", ")", "", "", " ", "1", " sqrt", " ", ""},
+    {"two-argument calls", 1000000, "min(1,", "2", ")", "", "", " 1 ", "2", " min", " ", ""},
+    {"parenthesised conditions", 1000000, "(", "a<b", ")", "if(", ")then(1)else(0)", "",
+     "%a %b <", "", "  ", " 1 0 IFTE"},
+    {"negated parenthesised conditions", 1000000, "!(", "a<b", ")", "if(", ")then(1)else(0)", "",
+     "%a %b <", " !", "  ", " 1 0 IFTE"},
+    {"negations", 1000000, "!", "a<b", "", "if(", ")then(1)else(0)", "", "%a %b <", " !", "  ",
      " 1 0 IFTE"},
+    {"Horner polynomial", 100000, "a%1+x*(", "b", ")", "", "", "%a%1 %x ", "%b", " * +", " ", ""},
+    {"piecewise table", 50000, "if(x<%1)then(%1*x)else(", "x", ")", "", "",
+     " %x %1 < %1 %x * ", "%x", " IFTE", " ", ""},
+    {"conditionals in then", 100000, "if(a<b)then(", "1", ")else(2)", "", "", " %a %b < ", "1",
+     " 2 IFTE", " ", ""},
+    {"conditionals as left sides", 100000, "if(", "a<b", ")then(1)else(2)<c", "if(",
+     ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
+    {"parenthesised conditionals as left sides", 100000, "(if(", "a<b", ")then(1)else(2)<c)",
+     "if(", ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
 };
+
+// The sanitizers make every level several times larger and slower, so their build goes less
+// deep.
+static int deepLevels(const Nesting &form)
+{
+    return VANTREL_ADDRESS_SANITIZER ? std::min(form.levels, 100000) : form.levels;
+}
 
 static void addNestingRows()
 {
@@ -519,63 +556,105 @@ static void addNestingRows()
         QTest::newRow(nestings[i].name) << i;
 }
 
-void TestTranslator::nestingWithinLimit_data()
+void TestTranslator::nesting_data()
 {
     addNestingRows();
 }
 
-void TestTranslator::nestingWithinLimit()
+// Nesting is limited by memory alone: a million levels translate on the main thread.
+void TestTranslator::nesting()
 {
     QFETCH(int, nesting);
     const Nesting &form = nestings[nesting];
     QCOMPARE(translateInfix(form.input(1)), form.output(1));
-    QCOMPARE(translateInfix(form.input(256)), form.output(256));
+    QCOMPARE(translateInfix(form.input(3)), form.output(3));
+    const int levels = deepLevels(form);
+    const QString postfix = translateInfix(form.input(levels));
+    // Compared without QCOMPARE, which would print megabytes on a mismatch.
+    QVERIFY2(postfix == form.output(levels),
+             qPrintable(QString("%1 levels: %2 characters, expected %3")
+                            .arg(levels)
+                            .arg(postfix.size())
+                            .arg(form.output(levels).size())));
 }
 
-void TestTranslator::nestingBeyondLimit_data()
+// Runs work on a new thread with the given stack size and waits for it.
+template <typename Work> static void runOnThread(uint stackSize, Work work)
 {
-    addNestingRows();
-}
-
-void TestTranslator::nestingBeyondLimit()
-{
-    QFETCH(int, nesting);
-    const Nesting &form = nestings[nesting];
-    // A million levels of the short forms; the long ones stop at a hundred thousand to keep the
-    // input below a few megabytes.
-    const int levels = form.opening.size() + form.closing.size() <= 6 ? 1000000 : 100000;
-    const QString input = form.input(levels);
-    const InfixTranslation result = translateInfixDetailed(input);
-    QCOMPARE(result.postfix, QString());
-    QVERIFY(result.nestedTooDeeply);
-    QCOMPARE(result.stopLine, 1);
-    QVERIFY(result.stopColumn > 256);
-    QCOMPARE(translateInfix(input), QString());
-}
-
-// A thread with a 1 MiB stack, the default on some platforms, must survive the deepest input.
-void TestTranslator::nestingBeyondLimitInSmallThread()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's stack redzones make every level several times larger");
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    QSKIP("AddressSanitizer's stack redzones make every level several times larger");
-#endif
-#endif
-    QStringList inputs;
-    for (const Nesting &form : nestings)
-        inputs << form.input(100000);
-    QStringList results;
-    QThread *thread = QThread::create([&] {
-        for (const QString &input : inputs)
-            results << translateInfix(input);
-    });
-    thread->setStackSize(1024 * 1024);
+    QThread *thread = QThread::create(work);
+    thread->setStackSize(stackSize);
     thread->start();
     QVERIFY(thread->wait());
     delete thread;
-    QCOMPARE(results, QStringList(inputs.size(), QString()));
+}
+
+// Takes the given number of bytes of stack, then runs work.
+template <typename Work> static Q_NEVER_INLINE void withStackTaken(int bytes, Work work)
+{
+    volatile char taken[4096];
+    taken[0] = 0;
+    if (bytes > int(sizeof taken))
+        withStackTaken(bytes - int(sizeof taken), work);
+    else
+        work();
+    taken[0] = taken[0] + 1;
+}
+
+void TestTranslator::nestingOnSmallStacks_data()
+{
+    QTest::addColumn<int>("stackTaken");
+    QTest::newRow("whole 256 KiB stack") << 0;
+    QTest::newRow("64 KiB of the stack left") << 192 * 1024;
+}
+
+// The translation continues on stacks of its own, so the caller's stack does not matter: a
+// thread with a 256 KiB stack, or with only 64 KiB of it left, translates every form as deep.
+void TestTranslator::nestingOnSmallStacks()
+{
+    QFETCH(int, stackTaken);
+    QStringList results;
+    runOnThread(256 * 1024, [&] {
+        withStackTaken(stackTaken, [&] {
+            for (const Nesting &form : nestings)
+                results << translateInfix(form.input(deepLevels(form)));
+        });
+    });
+    QCOMPARE(results.size(), int(std::size(nestings)));
+    for (int i = 0; i < results.size(); ++i) {
+        const Nesting &form = nestings[i];
+        QVERIFY2(results[i] == form.output(deepLevels(form)), form.name);
+    }
+}
+
+// The stacks of one translation are limited to 1 GiB: an input that needs more is refused as
+// nested too deeply, at the construct that did not fit, and the memory taken stays within that.
+void TestTranslator::nestingBeyondTheStackBudget()
+{
+    const int levels = 4000000; // more than 1 GiB at any cost per level above 270 bytes
+    const QString input = QString("(").repeated(levels) + "1" + QString(")").repeated(levels);
+    const InfixTranslation result = translateInfixDetailed(input);
+    QCOMPARE(result.postfix, QString());
+    QVERIFY(result.nestedTooDeeply);
+    QVERIFY(!result.stopsAtEnd);
+    QCOMPARE(result.stopLine, 1);
+    // Every level deep enough for the tests above fits.
+    const int fits = VANTREL_ADDRESS_SANITIZER ? 100000 : 1000000;
+    QVERIFY2(result.stopColumn > fits && result.stopColumn <= levels,
+             qPrintable(QString::number(result.stopColumn)));
+    QCOMPARE(translateInfix(input), QString());
+#if defined(Q_OS_LINUX) && !VANTREL_ADDRESS_SANITIZER
+    // The peak resident memory of this process, the earlier tests' included. (Under
+    // AddressSanitizer its shadow memory would count too.)
+    QFile status("/proc/self/status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QByteArray peak;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line;
+    }
+    const qint64 peakKiB = peak.mid(6).trimmed().split(' ').value(0).toLongLong();
+    QVERIFY2(peakKiB > 0 && peakKiB < (1024 + 512) * 1024, peak.constData());
+#endif
 }
 
 // Nested conditionals as left sides of comparisons are parsed twice per level by the comparison

@@ -1,0 +1,468 @@
+#include "benchinputs.h"
+#include "translateinfix.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Measures vantrel-translate end to end against the reference filter: for a large input of every
+// family (16 MB unless told otherwise), each program reads the input file on standard input and
+// writes to /dev/null, several times, alternately. Reported per family: the median wall time of
+// a process, the ratio filter/reference on the same input (where the reference reads the family)
+// and to the reference's arithmetic time per byte, and the peak resident set (from wait4) and the
+// peak heap (counted by a preloaded library) per input byte. One run of each program writes its
+// output to a file first, and the two outputs must be the same.
+//
+// Then, per family, the first translateInfix call in a fresh process at 1 MB against the warm
+// calls after it: this program starts itself again for every first call.
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options
+{
+    std::string filter;
+    std::string reference;
+    std::string heapCounter = VANTREL_HEAP_COUNTER;
+    int runs = 5;
+    int megabytes = 16;
+    int firstCallRuns = 5;
+    std::vector<std::string> families; // all when empty
+};
+
+struct ProcessResult
+{
+    bool started = false;
+    int exitStatus = -1; // -1 when it ended by a signal
+    int signal = 0;
+    double seconds = 0;
+    long long maxResidentBytes = 0;
+};
+
+// Runs a program with standard input and output redirected to files, and standard error to
+// /dev/null; extra environment entries are added to this program's own.
+ProcessResult runProcess(const std::vector<std::string> &arguments, const std::string &input,
+                         const std::string &output,
+                         const std::vector<std::string> &extraEnvironment = {})
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    ProcessResult result;
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return result;
+    }
+    if (child == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) {
+        std::perror("wait4");
+        return result;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.started = !WIFEXITED(status) || WEXITSTATUS(status) != 127;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.maxResidentBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool writeFile(const std::string &path, const QByteArray &bytes)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+bool sameFiles(const std::string &first, const std::string &second)
+{
+    std::FILE *a = std::fopen(first.c_str(), "rb");
+    std::FILE *b = std::fopen(second.c_str(), "rb");
+    bool same = a && b;
+    std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+    while (same) {
+        const size_t countA = std::fread(bufferA.data(), 1, bufferA.size(), a);
+        const size_t countB = std::fread(bufferB.data(), 1, bufferB.size(), b);
+        same = countA == countB && std::memcmp(bufferA.data(), bufferB.data(), countA) == 0;
+        if (countA == 0)
+            break;
+    }
+    if (a)
+        std::fclose(a);
+    if (b)
+        std::fclose(b);
+    return same;
+}
+
+long long readHeapPeak(const std::string &path)
+{
+    long long peak = -1;
+    if (std::FILE *file = std::fopen(path.c_str(), "r")) {
+        if (std::fscanf(file, "%lld", &peak) != 1)
+            peak = -1;
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
+    return peak;
+}
+
+const bench::Family *findFamily(const std::string &name)
+{
+    for (const bench::Family &family : bench::families()) {
+        if (name == family.name)
+            return &family;
+    }
+    return nullptr;
+}
+
+std::string directoryOfThisProgram()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    std::string text(path, size_t(length));
+    return text.substr(0, text.rfind('/'));
+}
+
+// In a fresh process: one translateInfix call on the 1 MB input of a family, then warm calls.
+// Prints whether it was accepted, the first call's seconds and the median warm call's.
+int firstCallChild(const std::string &familyName)
+{
+    const bench::Family *family = findFamily(familyName);
+    if (!family)
+        return 2;
+    const QString input = family->build(bench::megabyte);
+    Clock::time_point start = Clock::now();
+    const bool accepted = !translateInfix(input).isEmpty();
+    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> warm;
+    for (int i = 0; i < 5; ++i) {
+        start = Clock::now();
+        const QString postfix = translateInfix(input);
+        warm.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::printf("%d %.9f %.9f\n", accepted ? 1 : 0, first, median(warm));
+    return 0;
+}
+
+struct FirstCall
+{
+    bool accepted = true;
+    double first = -1;
+    double warm = -1;
+    double ratio = -1;
+};
+
+FirstCall measureFirstCall(const std::string &family, int runs, const std::string &directory)
+{
+    const std::string self = directoryOfThisProgram() + "/vantrel_bench_end_to_end";
+    const std::string output = directory + "/first_call";
+    std::vector<double> firsts, warms, ratios;
+    FirstCall result;
+    for (int run = 0; run < runs; ++run) {
+        const ProcessResult process =
+            runProcess({self, "--first-call", family}, "/dev/null", output);
+        int accepted = 0;
+        double first = 0, warm = 0;
+        std::FILE *file = std::fopen(output.c_str(), "r");
+        const bool read = file && std::fscanf(file, "%d %lf %lf", &accepted, &first, &warm) == 3;
+        if (file)
+            std::fclose(file);
+        if (!process.started || process.exitStatus != 0 || !read)
+            return {false, -1, -1, -1};
+        result.accepted = result.accepted && accepted;
+        firsts.push_back(first);
+        warms.push_back(warm);
+        ratios.push_back(first / warm);
+    }
+    std::remove(output.c_str());
+    result.first = median(firsts);
+    result.warm = median(warms);
+    result.ratio = median(ratios);
+    return result;
+}
+
+struct Timed
+{
+    bool accepted = false;
+    double seconds = -1; // median wall time of a process
+    double residentPerByte = -1;
+    double heapPerByte = -1;
+};
+
+void printUsage()
+{
+    std::fputs("Usage: vantrel_bench_end_to_end [--filter PATH] [--reference PATH] [--runs N]\n"
+               "                                [--megabytes N] [--first-call-runs N] [FAMILY...]\n"
+               "Times vantrel-translate (whole input from standard input) against the reference\n"
+               "filter, both found beside this program unless given. FAMILY limits the run to the\n"
+               "named families.\n",
+               stderr);
+}
+
+bool parseOptions(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--filter" && hasValue) {
+            options.filter = argv[++i];
+        } else if (argument == "--reference" && hasValue) {
+            options.reference = argv[++i];
+        } else if (argument == "--runs" && hasValue) {
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--megabytes" && hasValue) {
+            options.megabytes = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--first-call-runs" && hasValue) {
+            options.firstCallRuns = std::max(0, std::atoi(argv[++i]));
+        } else if (!argument.empty() && argument[0] != '-' && findFamily(argument)) {
+            options.families.push_back(argument);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string format(double value, const char *pattern, bool met = true)
+{
+    if (value < 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, value);
+    return std::string(text) + (met ? "" : "!");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--first-call") == 0)
+        return firstCallChild(argv[2]);
+
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        printUsage();
+        return 2;
+    }
+    const std::string here = directoryOfThisProgram();
+    if (options.filter.empty())
+        options.filter = here + "/vantrel-translate";
+    if (options.reference.empty())
+        options.reference = here + "/vantrel_reference_filter";
+    for (const std::string &program : {options.filter, options.reference, options.heapCounter}) {
+        if (access(program.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "vantrel_bench_end_to_end: cannot find %s\n", program.c_str());
+            return 2;
+        }
+    }
+    if (options.families.empty()) {
+        for (const bench::Family &family : bench::families())
+            options.families.push_back(family.name);
+    }
+
+    char directoryTemplate[] = "/tmp/vantrel-end-to-end-XXXXXX";
+    if (!mkdtemp(directoryTemplate)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string directory = directoryTemplate;
+    const std::string heapFile = directory + "/heap_peak";
+
+    std::printf("vantrel-translate: %s\nreference filter:  %s\n%d runs of each program per "
+                "family, %d MB inputs; output to /dev/null\n\n",
+                options.filter.c_str(), options.reference.c_str(), options.runs, options.megabytes);
+    std::printf("%-26s %9s %10s %10s %8s %8s %8s %8s %8s %8s  %s\n", "family", "bytes", "filter_ms",
+                "ref_ms", "x_ref", "x_ref_ar", "rss/B", "ref_rss/B", "heap/B", "ref_heap/B",
+                "status");
+    std::fflush(stdout);
+
+    bool allMet = true;
+    bool allAgree = true;
+    double referenceArithmeticPerByte = -1;
+    for (const std::string &familyName : options.families) {
+        const bench::Family *family = findFamily(familyName);
+        const std::string input = directory + '/' + familyName + ".txt";
+        qsizetype bytes = 0;
+        {
+            const QByteArray utf8 = family->build(options.megabytes * bench::megabyte).toUtf8();
+            bytes = utf8.size();
+            if (!writeFile(input, utf8)) {
+                std::fprintf(stderr, "cannot write %s\n", input.c_str());
+                return 1;
+            }
+        }
+
+        // One run of each into a file, to compare what they write.
+        const std::string filterOutput = directory + "/filter_output";
+        const std::string referenceOutput = directory + "/reference_output";
+        const ProcessResult filterCheck = runProcess({options.filter}, input, filterOutput);
+        const ProcessResult referenceCheck =
+            runProcess({options.reference}, input, referenceOutput);
+        if (!filterCheck.started || !referenceCheck.started) {
+            std::fprintf(stderr, "cannot run the filters\n");
+            return 1;
+        }
+        Timed filter, reference;
+        filter.accepted = filterCheck.exitStatus == 0;
+        reference.accepted = referenceCheck.exitStatus == 0;
+        std::string status = "ok";
+        if (filterCheck.signal != 0 || referenceCheck.signal != 0) {
+            status = (filterCheck.signal != 0 ? "FILTER" : "REFERENCE") +
+                     std::string(" ENDED BY SIGNAL ") +
+                     std::to_string(std::max(filterCheck.signal, referenceCheck.signal));
+            allAgree = false;
+        } else if (filter.accepted && reference.accepted &&
+                   !sameFiles(filterOutput, referenceOutput)) {
+            status = "OUTPUTS DIFFER";
+            allAgree = false;
+        } else if (!filter.accepted) {
+            status = "refused by the filter";
+        } else if (family->arithmeticOnly && !reference.accepted) {
+            status = "REFUSED BY THE REFERENCE";
+            allAgree = false;
+        }
+        std::remove(filterOutput.c_str());
+        std::remove(referenceOutput.c_str());
+
+        // The timed runs, alternately, so that a busy moment of the machine hits both.
+        std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
+        for (int run = 0; run < options.runs; ++run) {
+            const ProcessResult f = runProcess({options.filter}, input, "/dev/null");
+            filterSeconds.push_back(f.seconds);
+            filterResident.push_back(double(f.maxResidentBytes));
+            if (reference.accepted) {
+                const ProcessResult r = runProcess({options.reference}, input, "/dev/null");
+                referenceSeconds.push_back(r.seconds);
+                referenceResident.push_back(double(r.maxResidentBytes));
+            }
+        }
+        filter.seconds = median(filterSeconds);
+        filter.residentPerByte = median(filterResident) / double(bytes);
+        reference.seconds = median(referenceSeconds);
+        if (reference.accepted)
+            reference.residentPerByte = median(referenceResident) / double(bytes);
+
+        // The heap, counted in one more run of each.
+        const std::vector<std::string> preload = {"LD_PRELOAD=" + options.heapCounter,
+                                                  "VANTREL_HEAP_PEAK_FILE=" + heapFile};
+        runProcess({options.filter}, input, "/dev/null", preload);
+        filter.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
+        if (reference.accepted) {
+            runProcess({options.reference}, input, "/dev/null", preload);
+            reference.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
+        }
+        std::remove(input.c_str());
+
+        if (familyName == "arithmetic" && reference.accepted)
+            referenceArithmeticPerByte = reference.seconds / double(bytes);
+        const bool measured = filter.accepted;
+        const bool ownBound = familyName == "arithmetic" || familyName == "flat_chain";
+        double sameRatio = -1, arithmeticRatio = -1;
+        if (measured && reference.accepted)
+            sameRatio = filter.seconds / reference.seconds;
+        if (measured && referenceArithmeticPerByte > 0)
+            arithmeticRatio = filter.seconds / double(bytes) / referenceArithmeticPerByte;
+        const bool sameMet = !ownBound || sameRatio < 0 || sameRatio <= 2.0;
+        const bool residentMet = !measured || filter.residentPerByte <= 16.0;
+        const bool heapMet = !measured || filter.heapPerByte <= 12.0;
+        // A refused input meets no bound: its figures only show how fast the refusal is.
+        allMet = allMet && measured && sameMet && residentMet && heapMet;
+        std::printf("%-26s %9lld %10.1f %10s %8s %8s %8s %8s %8s %8s  %s\n", familyName.c_str(),
+                    static_cast<long long>(bytes), filter.seconds * 1e3,
+                    format(reference.seconds * 1e3, "%.1f").c_str(),
+                    format(sameRatio, "%.2f", sameMet).c_str(),
+                    format(arithmeticRatio, "%.2f").c_str(),
+                    format(filter.residentPerByte, "%.1f", residentMet).c_str(),
+                    format(reference.residentPerByte, "%.1f").c_str(),
+                    format(filter.heapPerByte, "%.1f", heapMet).c_str(),
+                    format(reference.heapPerByte, "%.1f").c_str(), status.c_str());
+        std::fflush(stdout);
+    }
+
+    if (options.firstCallRuns > 0) {
+        std::printf("\nFirst translateInfix call in a fresh process at 1 MB against a warm call "
+                    "(medians of %d processes)\n",
+                    options.firstCallRuns);
+        std::printf("%-26s %10s %10s %10s  %s\n", "family", "first_ms", "warm_ms", "first/warm",
+                    "status");
+        for (const std::string &familyName : options.families) {
+            const FirstCall call = measureFirstCall(familyName, options.firstCallRuns, directory);
+            const bool met = call.accepted && call.ratio <= 1.5;
+            allMet = allMet && met;
+            std::printf("%-26s %10s %10s %10s  %s\n", familyName.c_str(),
+                        format(call.first * 1e3, "%.2f").c_str(),
+                        format(call.warm * 1e3, "%.2f").c_str(),
+                        format(call.accepted ? call.ratio : -1, "%.2f", met).c_str(),
+                        call.first < 0  ? "FAILED"
+                        : call.accepted ? "ok"
+                                        : "refused by the translator");
+            std::fflush(stdout);
+        }
+    }
+    rmdir(directory.c_str());
+
+    std::printf(
+        "\nColumns: filter_ms and ref_ms, the median wall time of one process; x_ref, filter "
+        "against reference on the same input; x_ref_ar, against the reference's arithmetic time "
+        "per byte; rss/B, the peak resident set per input byte (wait4); heap/B, the peak heap "
+        "per input byte (counted in a separate run).\n"
+        "Bounds (\"!\" marks a miss): x_ref <= 2 for arithmetic and the flat chain; rss/B <= "
+        "16 and heap/B <= 12 and first/warm <= 1.5 for every family; a refused input meets no "
+        "bound.\n");
+    if (!allAgree)
+        std::printf("A PROGRAM CRASHED, OR THE FILTER AND THE REFERENCE DISAGREE on an arithmetic "
+                    "input (see the status column): the comparisons above are meaningless.\n");
+    std::printf("%s\n", allMet ? "All measured bounds are met." : "Some bounds are MISSED.");
+    return allAgree ? 0 : 1;
+}

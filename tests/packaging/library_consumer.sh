@@ -1,0 +1,61 @@
+#!/bin/bash
+# Installs the translator library (the "development" component alone) into a temporary prefix,
+# moves that prefix elsewhere to show that the installed files do not depend on where they
+# were put, and then builds a small consumer program twice, through find_package(Vantrel) and
+# through pkg-config, and runs it.
+# Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX [COMPILER_FLAG...]
+# The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
+set -u
+build_dir=$1
+consumer_source=$2
+cxx=$3
+shift 3
+flags=("$@")
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+timeout 120 cmake --install "$build_dir" --prefix "$work/prefix" --component development \
+    >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+mv "$work/prefix" "$work/moved"
+prefix=$work/moved
+[ -f "$prefix/include/vantrel/translateinfix.h" ] || fail "header not installed"
+[ -z "$(find "$prefix" -path '*/bin/*')" ] || fail "the development component installs programs"
+
+expected='[ 1 2 3 * +]
+[ 0 10 %x RANGE 2 %x * =%y %y 1 +]
+refused at 1:2'
+check_output() { # name, then the program
+    local name=$1 out
+    shift
+    out=$(timeout 10 "$@" '1+2*3' 'x[0,10];y=2*x;y+1' '2(3)') || fail "$name consumer failed"
+    [ "$out" = "$expected" ] || fail "$name consumer wrote:
+$out"
+    echo "$name consumer: ok"
+}
+
+# Through the CMake package.
+timeout 120 cmake -S "$consumer_source" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}" \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configuring the consumer"; }
+timeout 300 cmake --build "$work/cmake-build" >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; fail "building the consumer with find_package(Vantrel)"; }
+check_output "find_package(Vantrel)" "$work/cmake-build/consumer"
+
+# Through pkg-config. Qt 5 is built with reduced relocations, so code that includes its headers
+# must be position-independent (-fPIC), which Qt's pkg-config files leave to the user.
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name vantrel.pc)")
+export PKG_CONFIG_PATH
+pc_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
+includedir=$(pkg-config --variable=includedir vantrel)
+[ "$(realpath "$includedir")" = "$(realpath "$prefix/include")" ] ||
+    fail "pkg-config does not point into the moved prefix: $includedir"
+# shellcheck disable=SC2086 # the flags are a word list
+timeout 300 "$cxx" -std=c++17 -fPIC "${flags[@]}" "$consumer_source/main.cpp" -o "$work/pc-consumer" \
+    $pc_flags >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "building the consumer with pkg-config"; }
+check_output "pkg-config" "$work/pc-consumer"
