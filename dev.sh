@@ -52,7 +52,7 @@ start)
     ;;
 test)
     install_missing "${test_packages[@]}"
-    build build
+    build build -DVANTREL_BUILD_BENCH=ON
     ctest --test-dir build --output-on-failure -j"$jobs"
     build build-qt5 -DVANTREL_QT_VERSION=5
     ctest --test-dir build-qt5 --output-on-failure -j"$jobs"
