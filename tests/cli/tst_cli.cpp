@@ -77,6 +77,7 @@ private slots:
     void diagnostics_data();
     void diagnostics();
     void nestedTooDeeply();
+    void deepInputOnSmallStack();
     void usageErrors_data();
     void usageErrors();
     void unreadableInput_data();
@@ -312,6 +313,29 @@ void TestCli::nestedTooDeeply()
     QVERIFY2(match.hasMatch(), run.err.left(200).constData());
     const qint64 column = match.captured(1).toLongLong();
     QVERIFY2(column > 1 && column <= levels, qPrintable(match.captured(1)));
+}
+
+// The filter translates deep input whatever stack the system gives it, as with "ulimit -s 128".
+void TestCli::deepInputOnSmallStack()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const int levels = 100000; // each level's frames are several times larger
+#else
+    const int levels = 1000000;
+#endif
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {"-c", "ulimit -s 128 && exec \"$0\" --lines", filterPath});
+    QVERIFY(shell.waitForStarted());
+    shell.write(QByteArray(levels, '(') + "1" + QByteArray(levels, ')') + "\n" +
+                QByteArray("-(").repeated(levels) + "x" + QByteArray(levels, ')') + "\n");
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(hangTimeout));
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+    const QByteArray negated = " " + QByteArray("0 ").repeated(levels) + "%x" +
+                               QByteArray(" -").repeated(levels) + "\n";
+    QVERIFY(shell.readAllStandardOutput() == " 1\n" + negated);
 }
 
 void TestCli::usageErrors_data()
