@@ -83,8 +83,7 @@ int main(int argc, char *argv[])
     for (const Form &form : forms) {
         const Run small = measure(form.input(levels));
         const Run large = measure(form.input(2 * levels));
-        std::printf("%-36s %14.0f%s\n", form.name,
-                    double(large.touched - small.touched) / levels,
+        std::printf("%-36s %14.0f%s\n", form.name, double(large.touched - small.touched) / levels,
                     small.accepted && large.accepted ? "" : "  (refused)");
     }
     return 0;

@@ -154,9 +154,9 @@ private:
     Remembered *remembered(int position);
 
     const char16_t *const m_input;
-    std::vector<quint64> m_openings;        // empty when nothing is remembered
-    std::vector<quint32> m_openingsBefore;  // by word of m_openings
-    std::vector<Remembered> m_expressions;  // by number of opening
+    std::vector<quint64> m_openings;       // empty when nothing is remembered
+    std::vector<quint32> m_openingsBefore; // by word of m_openings
+    std::vector<Remembered> m_expressions; // by number of opening
 };
 
 // The number of bits set, counted in place: without a processor-specific build the compiler
@@ -193,8 +193,7 @@ Context::Remembered *Context::remembered(int position)
     const quint64 bit = quint64(1) << (position % 64);
     if (!(word & bit))
         return nullptr;
-    const quint32 number =
-        m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
+    const quint32 number = m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
     return &m_expressions[number];
 }
 
@@ -421,9 +420,8 @@ bool parseSum(Context &ctx, int &cursor)
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
 bool parseExpression(Context &ctx, int &cursor)
 {
-    return ctx.rememberedExpression(cursor, [&] {
-        return parseConditional(ctx, cursor) || parseSum(ctx, cursor);
-    });
+    return ctx.rememberedExpression(
+        cursor, [&] { return parseConditional(ctx, cursor) || parseSum(ctx, cursor); });
 }
 
 // Tried in this order, so that "<=" is not read as "<" followed by "=".

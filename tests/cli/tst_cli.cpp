@@ -1,4 +1,5 @@
 // Runs the vantrel-translate filter as a separate process and compares its bytes and exit code.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -6,9 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,8 +335,8 @@ void TestCli::deepInputOnSmallStack()
     QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QCOMPARE(shell.exitCode(), 0);
-    const QByteArray negated = " " + QByteArray("0 ").repeated(levels) + "%x" +
-                               QByteArray(" -").repeated(levels) + "\n";
+    const QByteArray negated =
+        " " + QByteArray("0 ").repeated(levels) + "%x" + QByteArray(" -").repeated(levels) + "\n";
     QVERIFY(shell.readAllStandardOutput() == " 1\n" + negated);
 }
 
@@ -588,32 +590,55 @@ void TestCli::longLineStreamStaysSmall()
             QVERIFY(input.write(lines) == lines.size());
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, QFile::encodeName(inputPath).constData(),
-                                     O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const QByteArray program = QFile::encodeName(filterPath);
-    char lines[] = "--lines";
-    char *arguments[] = {const_cast<char *>(program.constData()), lines, nullptr};
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    QCOMPARE(spawned, 0);
-
-    int status = 0;
-    rusage usage{};
-    QCOMPARE(wait4(pid, &status, 0, &usage), pid);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 1); // "2(3)" is refused
-    const long peakKiB = usage.ru_maxrss;
+    // The peak is measured by a fresh copy of this program, which starts the filter and reports
+    // what wait4 says. Linux counts the memory of the process a child was started from in the
+    // child's peak, so this process, grown by the tests before, cannot start it itself.
+    QProcess measurer;
+    measurer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--peak-of-lines"), filterPath, inputPath});
+    QVERIFY(measurer.waitForFinished(hangTimeout));
+    const QList<QByteArray> report = measurer.readAllStandardOutput().trimmed().split(' ');
+    QCOMPARE(report.size(), 2);
+    QCOMPARE(report[0], QByteArray("1")); // "2(3)" is refused
+    const long peakKiB = report[1].toLong();
     qInfo("peak resident memory for %lld MiB of lines: %ld KiB", qlonglong(inputSize >> 20),
           peakKiB);
     QVERIFY2(peakKiB < inputSize / 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+#ifdef Q_OS_LINUX
+// Runs "PROGRAM --lines < INPUT" with its output thrown away, and prints its exit status and
+// peak resident memory in KiB.
+static int reportPeakOfLines(const char *program, const char *input)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input, O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+            _exit(127);
+        execl(program, program, "--lines", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return 1;
+    std::printf("%d %ld\n", WEXITSTATUS(status), usage.ru_maxrss);
+    return 0;
+}
+#endif
+
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], "--peak-of-lines") == 0)
+        return reportPeakOfLines(argv[2], argv[3]);
+#endif
+    QCoreApplication app(argc, argv);
+    TestCli test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_cli.moc"

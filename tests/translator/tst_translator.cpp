@@ -499,15 +499,18 @@ struct Nesting
     QString opening, innermost, closing, prefix, suffix;
     QString outOpening, outInnermost, outClosing, outPrefix, outSuffix;
 
-    QString input(int depth) const { return build(depth, opening, innermost, closing, prefix, suffix); }
+    QString input(int depth) const
+    {
+        return build(depth, opening, innermost, closing, prefix, suffix);
+    }
     QString output(int depth) const
     {
         return build(depth, outOpening, outInnermost, outClosing, outPrefix, outSuffix);
     }
 
 private:
-    static QString build(int depth, const QString &open, const QString &inner,
-                         const QString &close, const QString &before, const QString &after)
+    static QString build(int depth, const QString &open, const QString &inner, const QString &close,
+                         const QString &before, const QString &after)
     {
         QString text = before;
         if (open.contains("%1")) {
@@ -525,21 +528,21 @@ static const Nesting nestings[] = {
     {"negated parentheses", 1000000, "-(", "1", ")", "", "", "0 ", "1", " -", " ", ""},
     {"calls", 1000000, "sqrt(", "1", ")", "", "", " ", "1", " sqrt", " ", ""},
     {"two-argument calls", 1000000, "min(1,", "2", ")", "", "", " 1 ", "2", " min", " ", ""},
-    {"parenthesised conditions", 1000000, "(", "a<b", ")", "if(", ")then(1)else(0)", "",
-     "%a %b <", "", "  ", " 1 0 IFTE"},
+    {"parenthesised conditions", 1000000, "(", "a<b", ")", "if(", ")then(1)else(0)", "", "%a %b <",
+     "", "  ", " 1 0 IFTE"},
     {"negated parenthesised conditions", 1000000, "!(", "a<b", ")", "if(", ")then(1)else(0)", "",
      "%a %b <", " !", "  ", " 1 0 IFTE"},
     {"negations", 1000000, "!", "a<b", "", "if(", ")then(1)else(0)", "", "%a %b <", " !", "  ",
      " 1 0 IFTE"},
     {"Horner polynomial", 100000, "a%1+x*(", "b", ")", "", "", "%a%1 %x ", "%b", " * +", " ", ""},
-    {"piecewise table", 50000, "if(x<%1)then(%1*x)else(", "x", ")", "", "",
-     " %x %1 < %1 %x * ", "%x", " IFTE", " ", ""},
+    {"piecewise table", 50000, "if(x<%1)then(%1*x)else(", "x", ")", "", "", " %x %1 < %1 %x * ",
+     "%x", " IFTE", " ", ""},
     {"conditionals in then", 100000, "if(a<b)then(", "1", ")else(2)", "", "", " %a %b < ", "1",
      " 2 IFTE", " ", ""},
     {"conditionals as left sides", 100000, "if(", "a<b", ")then(1)else(2)<c", "if(",
      ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
-    {"parenthesised conditionals as left sides", 100000, "(if(", "a<b", ")then(1)else(2)<c)",
-     "if(", ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
+    {"parenthesised conditionals as left sides", 100000, "(if(", "a<b", ")then(1)else(2)<c)", "if(",
+     ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
 };
 
 // The sanitizers make every level several times larger and slower, so their build goes less
