@@ -156,9 +156,9 @@ double secondsPerUnit(benchmark::TimeUnit unit)
     return 1.0;
 }
 
-// The console output as usual, plus the summary at the end. CPU time is used throughout, so
-// that other work on the machine disturbs the figures as little as possible, and the median of
-// the repetitions is taken.
+// The console output as usual, plus the summary at the end. Wall-clock time is used throughout:
+// deep input continues on threads of the translator's own, whose work the calling thread's CPU
+// time would leave out. The median of the repetitions is taken.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -173,7 +173,7 @@ public:
             auto found = measured.find(run.run_name.function_name);
             if (found == measured.end())
                 continue;
-            found->second.seconds.push_back(run.GetAdjustedCPUTime() *
+            found->second.seconds.push_back(run.GetAdjustedRealTime() *
                                             secondsPerUnit(run.time_unit));
         }
     }
@@ -183,7 +183,7 @@ public:
         ConsoleReporter::Finalize();
         std::FILE *out = stdout;
         std::fflush(out);
-        std::fprintf(out, "\nSummary (CPU time, median of the repetitions)\n");
+        std::fprintf(out, "\nSummary (wall-clock time, median of the repetitions)\n");
         std::fprintf(out, "%-26s %-8s %8s %8s %7s %9s %8s %9s %9s %9s %8s\n", "family", "size",
                      "bytes", "ns/byte", "MB/s", "1MB/64KB", "x_floor", "x_pointer", "x_ref_ar",
                      "x_ref_same", "x_arith");
@@ -318,7 +318,8 @@ int main(int argc, char **argv)
         const std::string name = benchmarkName("translate", input.family, input.size);
         order.push_back(name);
         benchmark::RegisterBenchmark(name.c_str(), translate, input.text, add(name, input))
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     for (const bench::Input &input : inputs) {
         const auto family =
