@@ -9,6 +9,7 @@
 
 #if defined(__linux__) || defined(__APPLE__)
 #include <pthread.h>
+#include <sys/mman.h>
 #elif defined(_WIN32)
 #include <windows.h>
 #endif
@@ -94,6 +95,17 @@ public:
 private:
     void run() override
     {
+#if defined(__linux__)
+        // Deep recursion walks the whole stack; large pages spare it most address translations.
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void *address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &address, &size) == 0)
+                madvise(address, size, MADV_HUGEPAGE);
+            pthread_attr_destroy(&attributes);
+        }
+#endif
         for (;;) {
             m_workReady.acquire();
             if (!m_work)
