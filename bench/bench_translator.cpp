@@ -109,16 +109,22 @@ void copyFloor(benchmark::State &state, const QString &input, Copy copyWithoutWh
     state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
 }
 
+// Whether the input's family stays within the arithmetic that the reference translates.
+bool arithmeticOnly(const bench::Input &input)
+{
+    const auto family =
+        std::find_if(bench::families().begin(), bench::families().end(),
+                     [&](const bench::Family &f) { return input.family == f.name; });
+    return family != bench::families().end() && family->arithmeticOnly;
+}
+
 // Compares the reference with the translator on every arithmetic input the translator accepts.
 // A difference makes every comparison with the reference meaningless, so it stops the program.
 bool referenceAgrees(const std::vector<bench::Input> &inputs)
 {
     bool agrees = true;
     for (const bench::Input &input : inputs) {
-        const auto family =
-            std::find_if(bench::families().begin(), bench::families().end(),
-                         [&](const bench::Family &f) { return input.family == f.name; });
-        if (family == bench::families().end() || !family->arithmeticOnly)
+        if (!arithmeticOnly(input))
             continue;
         const QString expected = translateInfix(input.text);
         if (expected.isEmpty())
@@ -322,10 +328,7 @@ int main(int argc, char **argv)
             ->UseRealTime();
     }
     for (const bench::Input &input : inputs) {
-        const auto family =
-            std::find_if(bench::families().begin(), bench::families().end(),
-                         [&](const bench::Family &f) { return input.family == f.name; });
-        if (family == bench::families().end() || !family->arithmeticOnly)
+        if (!arithmeticOnly(input))
             continue;
         const std::string name = benchmarkName("reference", input.family, input.size);
         referenceOrder.push_back(name);
