@@ -2,26 +2,40 @@
 
 #include <QString>
 
+// The version of this library; the filter and the dialog report the same one.
+#define VANTREL_VERSION_MAJOR 2
+#define VANTREL_VERSION_MINOR 0
+#define VANTREL_VERSION_PATCH 0
+#define VANTREL_VERSION_STRING "2.0.0"
+
 // Translates one infix input into the postfix text read by the stack evaluator.
-// Returns the empty string when the text is not one complete input of the language.
+// Returns the empty string when the text is not one complete input of the language, and also
+// when it cannot be translated for want of memory (translateInfixDetailed tells the two apart).
+//
+// Calls are thread-safe: a translation keeps no state between calls and shares none with other
+// threads. The library starts no threads. Nesting of any depth up to the budget below is
+// translated on the calling thread: a translation uses at most 48 KiB of the caller's stack
+// (measured from the frame of the call) and continues deeper constructs on stack segments it maps
+// for itself and unmaps before it returns. Those segments may take up to 1 GiB of address space
+// in all, which is more than 1,000,000 levels of every nesting form; only the pages used take
+// memory. Deeper input is refused as nested too deeply.
 QString translateInfix(const QString &infix);
 
-// Whether the translator remembers the expressions it may read twice, by start position.
-// Turning it off gives the same results more slowly; it exists so that tests and the fuzzer can
-// compare both paths.
-enum class Memoisation { On, Off };
-
-// The outcome of one translation, with the place where a refused input stops.
+// The outcome of one translation, with the reason and place where a refused input stops.
 struct InfixTranslation
 {
     QString postfix;              // exactly what translateInfix returns
     bool nestedTooDeeply = false; // refused because its nesting outgrew the stack budget
+    bool outOfMemory = false;     // refused because memory or a stack segment could not be had
     bool stopsAtEnd = false;      // refused input: it ended where more was expected
-    int stopLine = 0;             // refused input: 1-based line of the raw input
-    int stopColumn = 0;           // refused input: 1-based column (in characters) of that line
+    // The place where a refused input stops, 1-based, in the raw input: its line, and its column
+    // in characters (a surrogate pair is one). For input that ends where more was expected, this
+    // is just past its last character that is not a space, tab or line break.
+    qsizetype stopLine = 0;
+    qsizetype stopColumn = 0;
 
     bool accepted() const { return !postfix.isEmpty(); }
 };
 
-InfixTranslation translateInfixDetailed(const QString &infix,
-                                        Memoisation memoisation = Memoisation::On);
+// Translates like translateInfix and says why a refused input was refused. Never throws.
+InfixTranslation translateInfixDetailed(const QString &infix);
