@@ -1,11 +1,14 @@
 #include "plaintranslator.h"
-#include "translateinfix.h"
+#include "translateinfix_testing.h"
 
 #include <QThread>
 
 #include <cstddef>
 #include <cstdint>
+
 #include <cstdio>
+
+using vantrel::testing::Memoisation;
 
 // Feeds arbitrary bytes, read as UTF-8, to the translator and checks what must hold for every
 // input. A failed check aborts, so libFuzzer keeps the input that caused it.
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");
 
     if (cheapWithoutMemoisation(input)) {
-        check(sameTranslation(translateInfixDetailed(input, Memoisation::Off), detailed),
+        check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off), detailed),
               "remembering rule results does not change the translation");
         check(plainTranslation(input) == postfix, "a plainly written translator agrees");
     }

@@ -1,4 +1,5 @@
 #include "translateinfix.h"
+#include "translateinfix_testing.h"
 #include "postfixoutput.h"
 #include "stackroom.h"
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 namespace {
+
+using vantrel::testing::Memoisation;
 
 // The translator is a recursive-descent parser with backtracking in which every grammar rule
 // writes its own postfix output. A rule takes the parse context and the cursor. When it matches
@@ -662,7 +665,13 @@ QString translateInfix(const QString &infix)
     return translate(infix, Memoisation::On, false).postfix;
 }
 
-InfixTranslation translateInfixDetailed(const QString &infix, Memoisation memoisation)
+InfixTranslation translateInfixDetailed(const QString &infix)
+{
+    return translate(infix, Memoisation::On, true);
+}
+
+InfixTranslation vantrel::testing::translateInfixDetailed(const QString &infix,
+                                                          Memoisation memoisation)
 {
     return translate(infix, memoisation, true);
 }

@@ -1,7 +1,9 @@
-#include "translateinfix.h"
+#include "translateinfix_testing.h"
 
 #include <QThread>
 #include <QtTest>
+
+using vantrel::testing::Memoisation;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VANTREL_ADDRESS_SANITIZER 1
@@ -19,7 +21,7 @@
 static void compareTranslation(const QString &input, const QString &expected)
 {
     QCOMPARE(translateInfix(input), expected);
-    QCOMPARE(translateInfixDetailed(input, Memoisation::Off).postfix, expected);
+    QCOMPARE(vantrel::testing::translateInfixDetailed(input, Memoisation::Off).postfix, expected);
 }
 
 class TestTranslator : public QObject
@@ -478,7 +480,7 @@ void TestTranslator::stopPosition()
     QFETCH(int, column);
 
     for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
-        const InfixTranslation result = translateInfixDetailed(input, memoisation);
+        const InfixTranslation result = vantrel::testing::translateInfixDetailed(input, memoisation);
         QVERIFY(!result.accepted());
         QVERIFY(!result.nestedTooDeeply);
         QCOMPARE(result.stopsAtEnd, column == 0);

@@ -13,7 +13,8 @@ int main(int argc, char *argv[])
         if (detailed.accepted())
             std::printf("[%s]\n", translateInfix(input).toUtf8().constData());
         else
-            std::printf("refused at %d:%d\n", detailed.stopLine, detailed.stopColumn);
+            std::printf("refused at %lld:%lld\n", static_cast<long long>(detailed.stopLine),
+                        static_cast<long long>(detailed.stopColumn));
     }
     return 0;
 }
