@@ -583,6 +583,9 @@ void TestTranslator::nesting()
                             .arg(form.output(levels).size())));
 }
 
+// AddressSanitizer's frames are several times larger, so its build gives small stacks more room.
+static constexpr uint stackScale = VANTREL_ADDRESS_SANITIZER ? 4 : 1;
+
 // Runs work on a new thread with the given stack size and waits for it.
 template <typename Work> static void runOnThread(uint stackSize, Work work)
 {
@@ -609,7 +612,7 @@ void TestTranslator::nestingOnSmallStacks_data()
 {
     QTest::addColumn<int>("stackTaken");
     QTest::newRow("whole 256 KiB stack") << 0;
-    QTest::newRow("64 KiB of the stack left") << 192 * 1024;
+    QTest::newRow("64 KiB of the stack left") << int(stackScale * 192 * 1024);
 }
 
 // The translation continues on stacks of its own, so the caller's stack does not matter: a
@@ -618,7 +621,7 @@ void TestTranslator::nestingOnSmallStacks()
 {
     QFETCH(int, stackTaken);
     QStringList results;
-    runOnThread(256 * 1024, [&] {
+    runOnThread(stackScale * 256 * 1024, [&] {
         withStackTaken(stackTaken, [&] {
             for (const Nesting &form : nestings)
                 results << translateInfix(form.input(deepLevels(form)));
