@@ -1,11 +1,11 @@
-// Measures the stack each nested form costs per level: the translator runs on a thread whose
-// stack is a large mapping of untouched pages, and the pages it touched are counted afterwards.
-// Linux only (mincore).
+// Measures the stack each nested form costs per level: deep input runs on stack segments that
+// the translator maps, and the pages they touched are counted when it unmaps them. Linux only
+// (mincore, and a munmap of the program's own that the translator's calls reach).
 #include "translateinfix.h"
 
 #include <QString>
 
-#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,45 +36,40 @@ const Form forms[] = {
     {"piecewise if(x<k)then(k*x)else(", "if(x<1)then(1*x)else(", "x", ")", "", ""},
 };
 
-constexpr size_t stackSize = size_t(2) << 30;
-
 struct Run
 {
-    QString input;
     size_t touched = 0;
     bool accepted = false;
 };
 
-void *translateOnThread(void *argument)
-{
-    Run &run = *static_cast<Run *>(argument);
-    run.accepted = !translateInfix(run.input).isEmpty();
-    return nullptr;
-}
+// The stack segments of the running translation: the translator unmaps them before it returns,
+// through the munmap below, which first counts the pages they had touched.
+size_t touchedBeforeUnmap = 0;
 
-// The bytes of stack a translation touched.
+// The bytes of fresh stack a translation touched.
 Run measure(const QString &input)
 {
-    Run run{input};
-    void *stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack, stackSize);
-    pthread_t thread;
-    pthread_create(&thread, &attributes, translateOnThread, &run);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident(stackSize / page);
-    mincore(stack, stackSize, resident.data());
-    for (unsigned char r : resident)
-        run.touched += (r & 1) ? page : 0;
-    munmap(stack, stackSize);
+    touchedBeforeUnmap = 0;
+    Run run;
+    run.accepted = !translateInfix(input).isEmpty();
+    run.touched = touchedBeforeUnmap;
     return run;
 }
 
 } // namespace
+
+// The translator's own calls of munmap reach this definition; the C library's internal ones do
+// not, so only stack segments are counted.
+extern "C" int munmap(void *address, size_t length)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    if (mincore(address, length, resident.data()) == 0) {
+        for (unsigned char r : resident)
+            touchedBeforeUnmap += (r & 1) ? page : 0;
+    }
+    return int(syscall(SYS_munmap, address, length));
+}
 
 int main(int argc, char *argv[])
 {

@@ -64,6 +64,15 @@ extern "C" void *realloc(void *pointer, size_t size)
 }
 #endif
 
+#if !PROBE_OWN_ALLOCATOR && defined(__SANITIZE_ADDRESS__)
+// exit() with another thread in the middle of a translation leaves that translation's memory in
+// use, which the leak checker would report at exit.
+extern "C" const char *__lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 int levels = 0;

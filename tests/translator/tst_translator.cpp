@@ -453,24 +453,30 @@ void TestTranslator::stopPosition_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column"); // 0: at the end of the input
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("atEnd"); // the input ended where more was expected
 
-    QTest::newRow("second statement") << "a;b" << 1 << 2;
-    QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2;
-    QTest::newRow("underscore") << "a_b" << 1 << 2;
-    QTest::newRow("split double star") << "2* *3" << 1 << 4;
-    QTest::newRow("dangling operator") << "1+" << 0 << 0;
-    QTest::newRow("unclosed parenthesis") << "(1+2" << 0 << 0;
-    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22;
-    QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9;
-    QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5;
+    QTest::newRow("second statement") << "a;b" << 1 << 2 << false;
+    QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2 << false;
+    QTest::newRow("underscore") << "a_b" << 1 << 2 << false;
+    QTest::newRow("split double star") << "2* *3" << 1 << 4 << false;
+    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
+    QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9 << false;
+    QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5 << false;
     QTest::newRow("characters, not code units")
-        << QString("a+") + QChar(0xd835) + QChar(0xdc65) + "+?" << 1 << 3;
+        << QString("a+") + QChar(0xd835) + QChar(0xdc65) + "+?" << 1 << 3 << false;
     QTest::newRow("after astral character")
-        << QString("(") + QChar(0xd835) + QChar(0xdc65) + ")+b)" << 1 << 2;
-    QTest::newRow("unknown function") << "1+f(x)" << 1 << 4;
-    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 5;
-    QTest::newRow("empty argument") << "sqrt()" << 1 << 6;
+        << QString("(") + QChar(0xd835) + QChar(0xdc65) + ")+b)" << 1 << 2 << false;
+    QTest::newRow("unknown function") << "1+f(x)" << 1 << 4 << false;
+    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 5 << false;
+    QTest::newRow("empty argument") << "sqrt()" << 1 << 6 << false;
+
+    // Input that ends early stops just past its last character that is not white space.
+    QTest::newRow("dangling operator") << "1+" << 1 << 3 << true;
+    QTest::newRow("unclosed parenthesis") << "(1+2" << 1 << 5 << true;
+    QTest::newRow("trailing line breaks") << "(1+2\n\n" << 1 << 5 << true;
+    QTest::newRow("trailing blanks and CR LF") << "x=1;\r\n  y=2+\t \r\n" << 2 << 7 << true;
+    QTest::newRow("empty right side, then white space") << "a= \n" << 1 << 3 << true;
 }
 
 void TestTranslator::stopPosition()
@@ -478,16 +484,16 @@ void TestTranslator::stopPosition()
     QFETCH(QString, input);
     QFETCH(int, line);
     QFETCH(int, column);
+    QFETCH(bool, atEnd);
 
     for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
         const InfixTranslation result = vantrel::testing::translateInfixDetailed(input, memoisation);
         QVERIFY(!result.accepted());
         QVERIFY(!result.nestedTooDeeply);
-        QCOMPARE(result.stopsAtEnd, column == 0);
-        if (column != 0) {
-            QCOMPARE(result.stopLine, line);
-            QCOMPARE(result.stopColumn, column);
-        }
+        QVERIFY(!result.outOfMemory);
+        QCOMPARE(result.stopsAtEnd, atEnd);
+        QCOMPARE(result.stopLine, qsizetype(line));
+        QCOMPARE(result.stopColumn, qsizetype(column));
     }
 }
 
