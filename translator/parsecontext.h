@@ -128,21 +128,25 @@ template <typename Body> bool Context::rememberedExpression(qsizetype &cursor, B
 {
     if (gaveUp != GaveUp::No)
         return false;
-    ExpressionMemo::Entry *const entry = m_memo.find(cursor);
-    if (!entry)
+    if (!m_memo.remembers(cursor))
         return body();
-    if (entry->end == ExpressionMemo::notAnExpression)
+    ExpressionMemo::Slot slot = m_memo.slot(cursor);
+    if (slot.notAnExpression())
         return false;
-    if (entry->end != ExpressionMemo::notParsed && output.reuse(entry->text)) {
-        cursor = entry->end;
-        return true;
+    if (slot.parsed()) {
+        ExpressionMemo::Known known = slot.known();
+        if (output.reuse(known.text)) {
+            slot.remember(known);
+            cursor = known.end;
+            return true;
+        }
     }
     const qsizetype from = output.size();
     if (!body()) {
-        entry->end = ExpressionMemo::notAnExpression;
+        slot.rememberNotAnExpression();
         return false;
     }
-    *entry = {cursor, output.receiptSince(from)};
+    slot.remember({cursor, output.receiptSince(from)});
     return true;
 }
 
