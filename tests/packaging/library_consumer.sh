@@ -26,10 +26,14 @@ mv "$work/prefix" "$work/moved"
 prefix=$work/moved
 [ -f "$prefix/include/vantrel/translateinfix.h" ] || fail "header not installed"
 [ -z "$(find "$prefix" -path '*/bin/*')" ] || fail "the development component installs programs"
+[ "$(ls "$prefix/include/vantrel")" = translateinfix.h ] ||
+    fail "headers other than the public one installed: $(ls "$prefix/include/vantrel")"
+version=$(sed -n 's/^Version: *//p' "$(find "$prefix" -name vantrel.pc)")
 
-expected='[ 1 2 3 * +]
+expected="[ 1 2 3 * +]
 [ 0 10 %x RANGE 2 %x * =%y %y 1 +]
-refused at 1:2'
+refused at 1:2
+version $version ($version), own classes 1"
 check_output() { # name, then the program
     local name=$1 out
     shift
