@@ -1,6 +1,7 @@
 // Measures the stack each nested form costs per level: the translator runs on a thread whose
 // stack is a large mapping of untouched pages, and the pages it touched are counted afterwards.
-// Linux only (mincore).
+// Linux only (mincore). It has no bounds; its exit status means what harness.h says.
+#include "harness.h"
 #include "translateinfix.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -78,13 +80,18 @@ Run measure(const QString &input)
 
 int main(int argc, char *argv[])
 {
-    const int levels = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("%-36s %14s\n", "form", "stack B/level");
+    int levels = 100000;
+    if (argc > 2 || (argc == 2 && (levels = std::atoi(argv[1])) <= 0)) {
+        std::fputs("usage: vantrel_bench_stack [LEVELS]\n", stderr);
+        return bench::exitUsage;
+    }
+    const bench::Table table({{"form", -36}, {"stack B/level", 14}, {"", -1}});
+    table.printHeader();
     for (const Form &form : forms) {
         const Run small = measure(form.input(levels));
         const Run large = measure(form.input(2 * levels));
-        std::printf("%-36s %14.0f%s\n", form.name, double(large.touched - small.touched) / levels,
-                    small.accepted && large.accepted ? "" : "  (refused)");
+        table.printRow({form.name, bench::cell(double(large.touched - small.touched) / levels, 0),
+                        small.accepted && large.accepted ? "" : " (refused)"});
     }
-    return 0;
+    return bench::exitMeasured;
 }
