@@ -155,7 +155,7 @@ private:
         if (m_end - m_next >= length)
             return;
         const qsizetype used = m_next - begin();
-        m_text.resize(std::max(2 * m_text.size(), used + length));
+        m_text.resize(std::max<qsizetype>(2 * m_text.size(), used + length));
         m_next = begin() + used;
         m_end = begin() + m_text.size();
     }

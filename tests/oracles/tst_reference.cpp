@@ -204,11 +204,10 @@ void TestReference::benchmarkFamilies()
         QSKIP("translateInfix refuses this input");
     const QString reference = referenceTranslateInfix(input);
     if (reference != expected) {
-        qsizetype at = 0;
+        int at = 0;
         while (at < reference.size() && at < expected.size() && reference[at] == expected[at])
             ++at;
-        QCOMPARE(reference.mid(std::max<qsizetype>(0, at - 20), 60),
-                 expected.mid(std::max<qsizetype>(0, at - 20), 60));
+        QCOMPARE(reference.mid(std::max(0, at - 20), 60), expected.mid(std::max(0, at - 20), 60));
     }
 }
 
