@@ -131,8 +131,8 @@ private slots:
     void deepNesting();
 };
 
-// Every case of the translator's tables, with the answer the reference must give.
-void TestReference::knownResults_data()
+// Every case of the translator's tables, and whether the reference covers it.
+static void addCaseRows()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("postfix");
@@ -145,6 +145,11 @@ void TestReference::knownResults_data()
                 << (row.reference == translatorcases::Covered);
         }
     }
+}
+
+void TestReference::knownResults_data()
+{
+    addCaseRows();
 }
 
 void TestReference::knownResults()
@@ -163,14 +168,7 @@ void TestReference::knownResults()
 
 void TestReference::plainTranslator_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    for (const translatorcases::Table &table : translatorcases::tables) {
-        for (const translatorcases::Case &row : table)
-            QTest::addRow("%s: %s", table.name, row.name)
-                << fromUtf8(row.input) << fromUtf8(row.postfix);
-    }
+    addCaseRows();
 }
 
 // The fuzzer's check reads the whole language, so it must give every case's result. It runs
@@ -178,8 +176,8 @@ void TestReference::plainTranslator_data()
 void TestReference::plainTranslator()
 {
     QFETCH(QString, input);
-    QFETCH(QString, expected);
-    QCOMPARE(plainTranslation(input), expected);
+    QFETCH(QString, postfix);
+    QCOMPARE(plainTranslation(input), postfix);
 }
 
 void TestReference::benchmarkFamilies_data()
