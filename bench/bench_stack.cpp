@@ -1,6 +1,8 @@
 // Measures the stack each nested form costs per level: deep input runs on stack segments that
 // the translator maps, and the pages they touched are counted when it unmaps them. Linux only
-// (mincore, and a munmap of the program's own that the translator's calls reach).
+// (mincore, and a munmap of the program's own that the translator's calls reach). It has no
+// bounds; its exit status means what harness.h says.
+#include "harness.h"
 #include "translateinfix.h"
 
 #include <QString>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -73,13 +76,18 @@ extern "C" int munmap(void *address, size_t length)
 
 int main(int argc, char *argv[])
 {
-    const int levels = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("%-36s %14s\n", "form", "stack B/level");
+    int levels = 100000;
+    if (argc > 2 || (argc == 2 && (levels = std::atoi(argv[1])) <= 0)) {
+        std::fputs("usage: vantrel_bench_stack [LEVELS]\n", stderr);
+        return bench::exitUsage;
+    }
+    const bench::Table table({{"form", -36}, {"stack B/level", 14}, {"", -1}});
+    table.printHeader();
     for (const Form &form : forms) {
         const Run small = measure(form.input(levels));
         const Run large = measure(form.input(2 * levels));
-        std::printf("%-36s %14.0f%s\n", form.name, double(large.touched - small.touched) / levels,
-                    small.accepted && large.accepted ? "" : "  (refused)");
+        table.printRow({form.name, bench::cell(double(large.touched - small.touched) / levels, 0),
+                        small.accepted && large.accepted ? "" : " (refused)"});
     }
-    return 0;
+    return bench::exitMeasured;
 }
