@@ -3,17 +3,12 @@
 # runs the unpacked dialog's filter through its link and lets lintian check both packages.
 # Lintian's full report is printed; any error fails the test, warnings and infos do not.
 # Usage: debian_package.sh BUILD_DIR QT_MAJOR_VERSION
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 qt_major=$2
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 timeout 300 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB"; }
