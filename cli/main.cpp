@@ -104,7 +104,7 @@ QByteArray unknownOption(const QByteArray &option, const QByteArray &argument)
            (plain ? argument : '\'' + argument + '\'');
 }
 
-void apply(Command &command, char key, const QByteArray &spelling, const QByteArray &file)
+void apply(Command &command, char key, const QByteArray &file = QByteArray())
 {
     switch (key) {
     case 'f':
@@ -117,7 +117,7 @@ void apply(Command &command, char key, const QByteArray &spelling, const QByteAr
     case 'l':
     case 'w':
         command.sources.whole = key == 'w';
-        command.modeOption = spelling;
+        command.modeOption = key == 'w' ? "--whole" : "--lines";
         break;
     case 'z':
         command.sources.records = true;
@@ -153,7 +153,7 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
         }
     }
     if (matches == 0) {
-        command.problem = "unknown option " + quoted(argument.left(equals < 0 ? -1 : equals));
+        command.problem = "unknown option " + quoted(equals < 0 ? argument : argument.left(equals));
         return false;
     }
     const QByteArray spelling = "--" + QByteArray(found->name);
@@ -167,11 +167,11 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
             command.problem = "option '" + spelling + "' takes no argument";
             return false;
         }
-        apply(command, found->key, spelling, {});
+        apply(command, found->key);
     } else if (equals >= 0) {
-        apply(command, found->key, spelling, argument.mid(equals + 1));
+        apply(command, found->key, argument.mid(equals + 1));
     } else if (i + 1 < arguments.size()) {
-        apply(command, found->key, spelling, arguments[++i]);
+        apply(command, found->key, arguments[++i]);
     } else {
         command.problem = "option '" + spelling + "' needs a FILE";
         return false;
@@ -195,14 +195,14 @@ bool parseShort(Command &command, const QList<QByteArray> &arguments, qsizetype 
                 }
                 file = arguments[++i];
             }
-            apply(command, key, spelling, file);
+            apply(command, key, file);
             return true;
         }
         if (!std::strchr("hwz", key) || key == '\0') {
             command.problem = unknownOption(spelling, argument);
             return false;
         }
-        apply(command, key, spelling, {});
+        apply(command, key);
     }
     if (argument.size() == 1) {
         command.problem = "unknown option '-'";
