@@ -622,7 +622,13 @@ void TestCli::outOfMemory()
         QStringLiteral("{ printf '1+2%1 3%1'; head -c 1000000000 /dev/zero | tr '\\0' 1; "
                        "printf '%1 4%1'; } | (%2exec \"$VANTREL_TRANSLATE\" %3)")
             .arg(separator, limit, arguments));
-    QCOMPARE(run.err, expectedErr);
+    // The sanitizer says so itself when it refuses a block.
+    QByteArray err;
+    for (const QByteArray &line : run.err.split('\n')) {
+        if (!line.isEmpty() && !line.contains("WARNING: AddressSanitizer failed to allocate"))
+            err += line + '\n';
+    }
+    QCOMPARE(err, expectedErr);
     QCOMPARE(run.out, expectedOut);
     QCOMPARE(run.exitCode, 2);
 }
