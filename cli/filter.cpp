@@ -65,8 +65,7 @@ public:
 private:
     // Out of memory anywhere ends the run with the answers so far and a message at the place of
     // the input that needed more.
-    template <typename Work>
-    void guard(Work &&work)
+    template <typename Work> void guard(Work &&work)
     {
         try {
             work();
@@ -236,8 +235,7 @@ private:
     {
         if (m_decoder.cut() != Decoder::Cut::Nowhere)
             line = qsizetype(m_inputNumber);
-        const QByteArray source =
-            m_source.startsWith('<') ? m_source : nameBeforePlace(m_source);
+        const QByteArray source = m_source.startsWith('<') ? m_source : nameBeforePlace(m_source);
         writeAfterAnswers(source + ':' + QByteArray::number(line) + ':' +
                           QByteArray::number(column) + ": error: " + message + '\n');
     }

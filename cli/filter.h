@@ -10,8 +10,8 @@ namespace vantrel::cli {
 
 struct Sources
 {
-    bool whole = false;  // each source is one input, not one input per line
-    bool records = false; // inputs end at NUL bytes, not at line ends, and so do answers
+    bool whole = false;      // each source is one input, not one input per line
+    bool records = false;    // inputs end at NUL bytes, not at line ends, and so do answers
     QList<QByteArray> files; // "-" is standard input
     bool namesFromFile = false;
     QByteArray namesFile; // holds NUL-terminated file names; "-" is standard input

@@ -73,9 +73,9 @@ struct LongOption
 
 // In alphabetical order, as the candidates of an ambiguous abbreviation are listed.
 const LongOption longOptions[] = {
-    {"file", Takes::File, 'f'},    {"files0-from", Takes::File, '0'},
-    {"help", Takes::Nothing, 'h'}, {"lines", Takes::Nothing, 'l'},
-    {"null", Takes::Nothing, 'z'}, {"version", Takes::Nothing, 'V'},
+    {"file", Takes::File, 'f'},     {"files0-from", Takes::File, '0'},
+    {"help", Takes::Nothing, 'h'},  {"lines", Takes::Nothing, 'l'},
+    {"null", Takes::Nothing, 'z'},  {"version", Takes::Nothing, 'V'},
     {"whole", Takes::Nothing, 'w'},
 };
 
@@ -100,7 +100,8 @@ QByteArray unknownOption(const QByteArray &option, const QByteArray &argument)
         if (!std::strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-./_", c))
             plain = false;
     }
-    return "unknown option " + quoted(argument) + "; to translate it, write: vantrel-translate -- " +
+    return "unknown option " + quoted(argument) +
+           "; to translate it, write: vantrel-translate -- " +
            (plain ? argument : '\'' + argument + '\'');
 }
 
@@ -158,8 +159,8 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
     }
     const QByteArray spelling = "--" + QByteArray(found->name);
     if (matches > 1) {
-        command.problem = "option " + quoted("--" + name) + " is ambiguous; possibilities:" +
-                          candidates;
+        command.problem =
+            "option " + quoted("--" + name) + " is ambiguous; possibilities:" + candidates;
         return false;
     }
     if (found->takes == Takes::Nothing) {
@@ -184,7 +185,7 @@ bool parseShort(Command &command, const QList<QByteArray> &arguments, qsizetype 
 {
     const QByteArray &argument = arguments[i];
     for (qsizetype at = 1; at < argument.size(); ++at) {
-        const char key = argument[at];
+        const char key = argument.at(at);
         const QByteArray spelling = QByteArray("-") + key;
         if (key == 'f') {
             QByteArray file = argument.mid(at + 1);
@@ -222,7 +223,7 @@ Command parseArguments(const QList<QByteArray> &arguments)
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument.startsWith("--") ? !parseLong(command, arguments, i)
-                                              : !parseShort(command, arguments, i)) {
+                                             : !parseShort(command, arguments, i)) {
             return command;
         }
         if (command.action != Action::Translate)

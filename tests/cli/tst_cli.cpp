@@ -21,8 +21,7 @@ using namespace vantrel::testsupport;
 namespace {
 
 // The bytes of a string literal that may hold NUL bytes, without the terminating one.
-template <int size>
-QByteArray bytes(const char (&text)[size])
+template <int size> QByteArray bytes(const char (&text)[size])
 {
     return QByteArray(text, size - 1);
 }
@@ -124,7 +123,8 @@ void TestCli::help()
          {"-f, --file=FILE", "--files0-from=F", "--lines", "-w, --whole", "-z, --null",
           "-h, --help", "--version", "vantrel-translate -- -x\n", "SOURCE:LINE:COLUMN: error:"})
         QVERIFY2(m_usage.contains(option), option);
-    QVERIFY(m_usage.endsWith("The manual page vantrel-translate(1) describes the filter in full.\n"));
+    QVERIFY(
+        m_usage.endsWith("The manual page vantrel-translate(1) describes the filter in full.\n"));
     for (const char *arguments : {"-h", "--lines --help", "-f x --help", "--he", "-wh"}) {
         const Run run = runFilter(QString::fromLatin1(arguments).split(' '));
         QCOMPARE(run.out, m_usage);
@@ -227,17 +227,17 @@ void TestCli::translations_data()
     row("whole of empty standard input", {"-w"}, {}, " \n");
     row("whole with a byte-order mark at the start", {"-w"}, "\xef\xbb\xbf-1", " 0 1 -\n");
     row("whole of only a byte-order mark", {"-w"}, "\xef\xbb\xbf", " \n");
-    row("whole with box line breaks", {"-w"}, "1\r+\xe2\x80\xa8 2\xef\xb7\x90*3",
-        " 1 2 3 * +\n");
+    row("whole with box line breaks", {"-w"}, "1\r+\xe2\x80\xa8 2\xef\xb7\x90*3", " 1 2 3 * +\n");
     row("whole with NUL answers", {"-zw"}, "1+\n2", bytes(" 1 2 +\0"));
 
     // -z: records and answers end with NUL bytes; line ends are white space.
     row("records", {"-z"}, bytes("1+2\0a\nb\0"), bytes(" 1 2 +\0 %ab\0"));
-    row("records with --null", {"--null"}, bytes("1+2\0" "3"),
+    row("records with --null", {"--null"},
+        bytes("1+2\0"
+              "3"),
         bytes(" 1 2 +\0 3\0"));
     row("records with --null shortened", {"--nu"}, bytes("1\0"), bytes(" 1\0"));
-    row("records across line ends", {"-z"}, bytes("1\r\n+\xe2\x80\xa8 2\0"),
-        bytes(" 1 2 +\0"));
+    row("records across line ends", {"-z"}, bytes("1\r\n+\xe2\x80\xa8 2\0"), bytes(" 1 2 +\0"));
     row("records of empty standard input", {"-z"}, {}, {});
     row("empty records", {"-z"}, bytes("\0\0"), bytes(" \0 \0"));
 
@@ -250,7 +250,8 @@ void TestCli::translations_data()
         " 1 2 +\n %x 2 *\n %y\n 1 2 +\n");
     row("whole files and standard input", {"-w", "-f", "one.txt", "-f", "-", "-f", "one.txt"},
         "x*\ny", " 1 2 +\n %x %y *\n 1 2 +\n");
-    row("standard input twice goes on where it stopped", {"-f", "-", "-f", "-"}, "1\n2", " 1\n 2\n");
+    row("standard input twice goes on where it stopped", {"-f", "-", "-f", "-"}, "1\n2",
+        " 1\n 2\n");
     row("whole standard input twice", {"-w", "-f", "-", "-f", "-"}, "1", " 1\n \n");
     row("a carriage return ending one file and a line feed starting the next",
         {"-f", "cr.txt", "-f", "lf.txt"}, {}, " 1\n \n 2\n");
@@ -305,11 +306,14 @@ void TestCli::diagnostics_data()
     row("whole counting lines at a lone carriage return", {"-w"}, "1+\r2)", "\n",
         "<stdin>:2:2: " + stops);
     row("whole with a NUL byte", {"-w"}, bytes("1\0"), "\n", "<stdin>:1:2: " + stops);
-    row("whole with an invalid byte", {"-w"}, "1+\xff" "2", "\n", "<stdin>:1:3: " + invalid);
+    row("whole with an invalid byte", {"-w"},
+        "1+\xff"
+        "2",
+        "\n", "<stdin>:1:3: " + invalid);
     row("invalid byte after the place where the translation stops", {"-w"}, "2(3)\xff", "\n",
         "<stdin>:1:5: " + invalid);
-    row("invalid byte counted after a character outside the BMP", {"-w"},
-        "x\n\xf0\x9d\x91\xa5\xff", "\n", "<stdin>:2:2: " + invalid);
+    row("invalid byte counted after a character outside the BMP", {"-w"}, "x\n\xf0\x9d\x91\xa5\xff",
+        "\n", "<stdin>:2:2: " + invalid);
     row("lone continuation byte", {}, "1\x80", "\n", "<stdin>:1:2: " + invalid);
     row("overlong form", {}, "1+\xc0\xb1", "\n", "<stdin>:1:3: " + invalid);
     row("encoded surrogate", {}, "1\xed\xa0\x80", "\n", "<stdin>:1:2: " + invalid);
@@ -317,10 +321,12 @@ void TestCli::diagnostics_data()
     row("sequence cut off by the end", {}, "1+\xe2\x82", "\n", "<stdin>:1:3: " + invalid);
 
     // A record's line is its number, its column counts every character from its start.
-    row("records", {"-z"}, bytes("1+2\0" "2(3)\0(1+\0"), bytes(" 1 2 +\0\0\0"),
-        "<stdin>:2:2: " + stops + "<stdin>:3:4: " + end);
-    row("records counting columns across line ends", {"-z"}, bytes("1+\r\n2)\0"),
-        bytes("\0"), "<stdin>:1:5: " + stops);
+    row("records", {"-z"},
+        bytes("1+2\0"
+              "2(3)\0(1+\0"),
+        bytes(" 1 2 +\0\0\0"), "<stdin>:2:2: " + stops + "<stdin>:3:4: " + end);
+    row("records counting columns across line ends", {"-z"}, bytes("1+\r\n2)\0"), bytes("\0"),
+        "<stdin>:1:5: " + stops);
     row("records stopping at the end before a line end", {"-z"}, bytes("x\0(1+\n\0"),
         bytes(" %x\0\0"), "<stdin>:2:4: " + end);
 
@@ -330,8 +336,8 @@ void TestCli::diagnostics_data()
     row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: " + stops);
     row("lines of files", {"-f", "one.txt", "--file", "refused.txt", "-f", "no newline.txt"}, {},
         " 1 2 +\n\n\n\n",
-        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd + "no newline.txt:1:2: " +
-            stops);
+        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd +
+            "no newline.txt:1:2: " + stops);
 }
 
 void TestCli::diagnostics()
@@ -347,9 +353,8 @@ void TestCli::fileNamesInMessages_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QByteArray>("expectedErr");
     const auto row = [](const char *name, const char *arguments, const QByteArray &err) {
-        QTest::newRow(name) << QStringLiteral("\"$VANTREL_TRANSLATE\" %1")
-                                   .arg(QString::fromUtf8(arguments))
-                            << err;
+        QTest::newRow(name)
+            << QStringLiteral("\"$VANTREL_TRANSLATE\" %1").arg(QString::fromUtf8(arguments)) << err;
     };
     const QByteArray missing = ": No such file or directory\n";
 
@@ -405,16 +410,14 @@ void TestCli::filesFromNulSeparatedList_data()
     row("no names", {"--files0-from=-"}, {}, {}, {}, 0);
     row("- among names from a file is standard input", {"--files0-from=names with -"}, "x\n",
         " %x\n 1 2 +\n", {}, 0);
-    row("- among names from standard input", {"--files0-from=-"},
-        bytes("-\0a b.txt\0"), " 1 2 +\n",
+    row("- among names from standard input", {"--files0-from=-"}, bytes("-\0a b.txt\0"), " 1 2 +\n",
         "vantrel-translate: when reading file names from standard input, no file name of '-' "
         "allowed\n",
         2);
-    row("empty name", {"--files0-from=-"}, bytes("a b.txt\0\0a b.txt\0"),
-        " 1 2 +\n 1 2 +\n", "vantrel-translate: <stdin>:2: invalid zero-length file name\n", 2);
-    row("missing file among the names", {"--files0-from=-"},
-        bytes("missing.txt\0a b.txt\0"), " 1 2 +\n",
-        "vantrel-translate: cannot open missing.txt: No such file or directory\n", 2);
+    row("empty name", {"--files0-from=-"}, bytes("a b.txt\0\0a b.txt\0"), " 1 2 +\n 1 2 +\n",
+        "vantrel-translate: <stdin>:2: invalid zero-length file name\n", 2);
+    row("missing file among the names", {"--files0-from=-"}, bytes("missing.txt\0a b.txt\0"),
+        " 1 2 +\n", "vantrel-translate: cannot open missing.txt: No such file or directory\n", 2);
     row("missing list", {"--files0-from=missing"}, {}, {},
         "vantrel-translate: cannot open missing: No such file or directory\n", 2);
 }
@@ -485,9 +488,9 @@ void TestCli::smallStack_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expectedOut");
 
-    QTest::newRow("version") << "--version" << QByteArray()
-                             << QByteArray("vantrel-translate (Vantrel Expression Converter) "
-                                           VANTREL_VERSION "\n");
+    QTest::newRow("version")
+        << "--version" << QByteArray()
+        << QByteArray("vantrel-translate (Vantrel Expression Converter) " VANTREL_VERSION "\n");
     QTest::newRow("deep lines") << "" << deepLines(deepLevels) << deepAnswers(deepLevels);
     QTest::newRow("deep whole input")
         << "--whole" << QByteArray(deepLevels, '(') + "x" + QByteArray(deepLevels, ')')
@@ -582,7 +585,8 @@ void TestCli::unreadableInput_data()
 void TestCli::unreadableInput()
 {
     QFETCH(QStringList, arguments);
-    if (arguments.contains("unreadable.txt") && QFile(path("unreadable.txt")).open(QIODevice::ReadOnly))
+    if (arguments.contains("unreadable.txt") &&
+        QFile(path("unreadable.txt")).open(QIODevice::ReadOnly))
         QSKIP("this user may read a file without read permission (root)");
     if (arguments.contains("/proc/self/mem") && !QFile::exists("/proc/self/mem"))
         QSKIP("this system has no /proc/self/mem");
@@ -618,10 +622,10 @@ void TestCli::outOfMemory()
                                                      "1:max_allocation_size_mb=256; ")
                                     : QStringLiteral("ulimit -v 400000; ");
     const QString separator = arguments == "-z" ? QStringLiteral("\\0") : QStringLiteral("\\n");
-    const Run run = runShell(
-        QStringLiteral("{ printf '1+2%1 3%1'; head -c 1000000000 /dev/zero | tr '\\0' 1; "
-                       "printf '%1 4%1'; } | (%2exec \"$VANTREL_TRANSLATE\" %3)")
-            .arg(separator, limit, arguments));
+    const Run run =
+        runShell(QStringLiteral("{ printf '1+2%1 3%1'; head -c 1000000000 /dev/zero | tr '\\0' 1; "
+                                "printf '%1 4%1'; } | (%2exec \"$VANTREL_TRANSLATE\" %3)")
+                     .arg(separator, limit, arguments));
     // The sanitizer says so itself when it refuses a block.
     QByteArray err;
     for (const QByteArray &line : run.err.split('\n')) {
@@ -707,8 +711,7 @@ void TestCli::nonBlockingStandardStreams()
                             ? open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                             : childEnd;
         const int err = open(errorName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0)
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
         close(ourEnd);
         execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
@@ -723,8 +726,7 @@ void TestCli::nonBlockingStandardStreams()
         for (qsizetype at = 0; at < input.size(); at += 16384) {
             QTest::qSleep(2);
             const QByteArray piece = input.mid(at, 16384);
-            QCOMPARE(write(ourEnd, piece.constData(), size_t(piece.size())),
-                     ssize_t(piece.size()));
+            QCOMPARE(write(ourEnd, piece.constData(), size_t(piece.size())), ssize_t(piece.size()));
         }
     } else {
         QTest::qSleep(200);
@@ -781,16 +783,13 @@ void TestCli::coprocessGetsEachAnswerAtOnce_data()
                           "\xa8"
                           "3\n"}
         << QByteArrayList{"", "", "", " 1 2 +\n", "", " 4\n 3\n"} << 0;
-    QTest::newRow("records") << QStringList{"-z"}
-                             << QByteArrayList{bytes("1+\n2\0"), bytes("x\0")}
-                             << QByteArrayList{bytes(" 1 2 +\0"), bytes(" %x\0")}
-                             << 0;
+    QTest::newRow("records") << QStringList{"-z"} << QByteArrayList{bytes("1+\n2\0"), bytes("x\0")}
+                             << QByteArrayList{bytes(" 1 2 +\0"), bytes(" %x\0")} << 0;
     QTest::newRow("lines of a file and of standard input")
         << QStringList{"-f", "one.txt", "-f", "-"} << QByteArrayList{"x\n", "y\n"}
         << QByteArrayList{" 1 2 +\n %x\n", " %y\n"} << 0;
     QTest::newRow("names from standard input")
-        << QStringList{"--files0-from=-"}
-        << QByteArrayList{bytes("one.txt\0"), bytes("bom.txt\0")}
+        << QStringList{"--files0-from=-"} << QByteArrayList{bytes("one.txt\0"), bytes("bom.txt\0")}
         << QByteArrayList{" 1 2 +\n", " %x 2 *\n"} << 0;
 }
 
@@ -853,10 +852,10 @@ void TestCli::messagesFollowTheirAnswersInOneStream()
 // a time limit far beyond what a working filter needs.
 static QByteArray runPipeline(const QString &script)
 {
-    const QString limit =
-        sanitized ? QStringLiteral("export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                                   "hard_rss_limit_mb=1024; ")
-                  : QStringLiteral("ulimit -v 1048576; ");
+    const QString limit = sanitized
+                              ? QStringLiteral("export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                               "hard_rss_limit_mb=1024; ")
+                              : QStringLiteral("ulimit -v 1048576; ");
     const Run run = runShell(limit + script);
     return run.out + run.err;
 }
@@ -874,9 +873,9 @@ void TestCli::endlessInputPipelineEnds()
 // output that cannot be written.
 void TestCli::closedPipeIsTrouble()
 {
-    const QByteArray result = runPipeline(
-        QStringLiteral("yes 1+2 | (trap '' PIPE; timeout 60 \"$VANTREL_TRANSLATE\"; "
-                       "echo \"filter $?\" >&2) | head -1"));
+    const QByteArray result =
+        runPipeline(QStringLiteral("yes 1+2 | (trap '' PIPE; timeout 60 \"$VANTREL_TRANSLATE\"; "
+                                   "echo \"filter $?\" >&2) | head -1"));
     QCOMPARE(result, QByteArray(" 1 2 +\nvantrel-translate: cannot write the output: Broken pipe\n"
                                 "filter 2\n"));
 }

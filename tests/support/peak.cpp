@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
 #else
     (void)argc;
     (void)argv;
-    std::fprintf(stderr, "the peak of a child's memory is read with wait4, which this system lacks\n");
+    std::fprintf(stderr,
+                 "the peak of a child's memory is read with wait4, which this system lacks\n");
     return 1;
 #endif
 }
