@@ -205,8 +205,11 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
     return reinterpret_cast<const char *>(in) - begin;
 }
 
-char *encodeUtf8(const QChar *&in, const QChar *end, char *out, const char *outEnd)
+char *encodeUtf8(const QChar *&from, const QChar *end, char *out, const char *outEnd)
 {
+    // A local copy of the position, since every byte written through out could otherwise be
+    // the caller's pointer and would make the compiler read it back.
+    const QChar *in = from;
     const char *const last = outEnd - 4; // where the longest character still fits
     for (; in < end && out <= last; ++in) {
         const char32_t c = in->unicode();
@@ -229,6 +232,7 @@ char *encodeUtf8(const QChar *&in, const QChar *end, char *out, const char *outE
             *out++ = char(0x80 | (codePoint & 0x3F));
         }
     }
+    from = in;
     return out;
 }
 
