@@ -17,10 +17,10 @@ namespace {
 const QByteArray standardInputName = QByteArrayLiteral("-");
 const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
 
-// The name of a source as a message names it where trouble has no place.
-QByteArray sourceInTrouble(const QByteArray &source)
+// A file, or standard input, as a message about trouble without a place names it.
+QByteArray sourceInTrouble(const QByteArray &file)
 {
-    return source == standardInputSource ? source : quotedName(source);
+    return file == standardInputName ? standardInputSource : quotedName(file);
 }
 
 // The state of one run over its sources.
@@ -38,7 +38,7 @@ public:
     int translateText(const QByteArray &bytes)
     {
         guard([&] {
-            m_source = "<text>";
+            m_placeName = "<text>";
             m_decoder.startSource(false);
             m_decoder.decode(bytes.constData(), bytes.constData() + bytes.size(), true, *this);
             inputDone();
@@ -78,10 +78,11 @@ private:
     void readNames(const QByteArray &namesFile)
     {
         const bool fromStandardInput = namesFile == standardInputName;
-        const QByteArray namesSource = fromStandardInput ? standardInputSource : namesFile;
+        const QByteArray namesSource = sourceInTrouble(namesFile);
         int fd = standardInput;
         if (!fromStandardInput && (fd = openForReading(namesFile)) < 0) {
-            trouble("cannot open " + sourceInTrouble(namesSource), errno);
+            const int error = errno;
+            trouble("cannot open " + namesSource, error);
             return;
         }
         QByteArray chunk(65536, Qt::Uninitialized);
@@ -90,7 +91,7 @@ private:
         const auto nameDone = [&] {
             ++nameNumber;
             if (name.isEmpty()) {
-                trouble(sourceInTrouble(namesSource) + ':' + QByteArray::number(nameNumber) +
+                trouble(namesSource + ':' + QByteArray::number(nameNumber) +
                         ": invalid zero-length file name");
             } else if (fromStandardInput && name == standardInputName) {
                 trouble("when reading file names from standard input, no file name of '-' "
@@ -107,7 +108,8 @@ private:
                 m_output.flush();
             const qint64 count = readSome(fd, chunk.data(), chunk.size());
             if (count < 0) {
-                trouble("cannot read " + sourceInTrouble(namesSource), errno);
+                const int error = errno;
+                trouble("cannot read " + namesSource, error);
                 break;
             }
             if (count == 0) {
@@ -133,11 +135,12 @@ private:
     void translateSource(const QByteArray &file)
     {
         const bool isStandardInput = file == standardInputName;
-        m_source = isStandardInput ? standardInputSource : file;
+        m_placeName = isStandardInput ? standardInputSource : nameBeforePlace(file);
         m_inputNumber = 0;
         int fd = standardInput;
         if (!isStandardInput && (fd = openForReading(file)) < 0) {
-            trouble("cannot open " + sourceInTrouble(m_source), errno);
+            const int error = errno;
+            trouble("cannot open " + sourceInTrouble(file), error);
             return;
         }
         // Reading standard input a second time goes on where the first read stopped.
@@ -177,7 +180,7 @@ private:
         }
         if (readError != 0) {
             // Whatever was read of this source is no input; earlier answers stay.
-            trouble("cannot read " + sourceInTrouble(m_source), readError);
+            trouble("cannot read " + sourceInTrouble(file), readError);
         } else if (!m_stopped &&
                    (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.text().isEmpty())) {
             inputDone(); // the whole source, or the text after the last line end
@@ -235,8 +238,7 @@ private:
     {
         if (m_decoder.cut() != Decoder::Cut::Nowhere)
             line = qsizetype(m_inputNumber);
-        const QByteArray source = m_source.startsWith('<') ? m_source : nameBeforePlace(m_source);
-        writeAfterAnswers(source + ':' + QByteArray::number(line) + ':' +
+        writeAfterAnswers(m_placeName + ':' + QByteArray::number(line) + ':' +
                           QByteArray::number(column) + ": error: " + message + '\n');
     }
 
@@ -293,7 +295,7 @@ private:
     Decoder m_decoder;
     Output m_output;
     QByteArray m_buffer;
-    QByteArray m_source;
+    QByteArray m_placeName; // the current source as a message puts it in front of a place
     qint64 m_inputNumber = 0;
     const char m_separator;
     bool m_standardInputStarted = false;
@@ -322,7 +324,8 @@ int printInformation(const QByteArray &text)
 {
     if (writeAll(standardOutput, text.constData(), text.size()))
         return 0;
-    reportProblem("cannot write the output: " + errorText(errno));
+    const int error = errno;
+    reportProblem("cannot write the output: " + errorText(error));
     return 2;
 }
 
