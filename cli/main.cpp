@@ -19,7 +19,7 @@ const char usageText[] =
     "Usage: vantrel-translate [OPTION]... [-f FILE]... [--] [TEXT]\n"
     "Translates infix expressions into postfix text, one answer line per input line.\n"
     "\n"
-    "  TEXT                 translate TEXT as one input; it cannot be given with FILE\n"
+    "  TEXT                 translate TEXT as one input (not together with FILE)\n"
     "  -f, --file=FILE      read FILE (\"-\" is standard input); may be repeated.\n"
     "                       Without TEXT and FILE, standard input is read.\n"
     "      --files0-from=F  read the files named in F, each name ended by a NUL\n"
