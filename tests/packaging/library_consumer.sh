@@ -5,20 +5,15 @@
 # through pkg-config, and runs it.
 # Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX [COMPILER_FLAG...]
 # The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 consumer_source=$2
 cxx=$3
 shift 3
 flags=("$@")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 timeout 120 cmake --install "$build_dir" --prefix "$work/prefix" --component development \
     >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
