@@ -272,11 +272,12 @@ int main(int argc, char **argv)
             }
         }
 
-        // One run of each into a file, to compare what they write.
+        // One run of each into a file, to compare what they write. Each input is one expression,
+        // so the filter reads it whole.
         const std::string filterOutput = directory + "/filter_output";
         const std::string referenceOutput = directory + "/reference_output";
         const bench::ProcessResult filterCheck =
-            bench::runProcess({options.filter}, input, filterOutput);
+            bench::runProcess({options.filter, "--whole"}, input, filterOutput);
         const bench::ProcessResult referenceCheck =
             bench::runProcess({options.reference}, input, referenceOutput);
         if (!filterCheck.started || !referenceCheck.started) {
@@ -308,7 +309,7 @@ int main(int argc, char **argv)
         // The timed runs, alternately, so that a busy moment of the machine hits both.
         std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
         for (int run = 0; run < options.runs; ++run) {
-            const bench::ProcessResult f = bench::runProcess({options.filter}, input, "/dev/null");
+            const bench::ProcessResult f = bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
             filterSeconds.push_back(f.seconds);
             filterResident.push_back(double(f.maxResidentBytes));
             if (reference.accepted) {
@@ -327,7 +328,7 @@ int main(int argc, char **argv)
         // The heap, counted in one more run of each.
         const std::vector<std::string> preload = {"LD_PRELOAD=" + options.heapCounter,
                                                   "VANTREL_HEAP_PEAK_FILE=" + heapFile};
-        bench::runProcess({options.filter}, input, "/dev/null", preload);
+        bench::runProcess({options.filter, "--whole"}, input, "/dev/null", preload);
         filter.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
         if (reference.accepted) {
             bench::runProcess({options.reference}, input, "/dev/null", preload);
