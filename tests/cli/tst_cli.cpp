@@ -503,7 +503,9 @@ void TestCli::smallStack()
     QFETCH(QString, arguments);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expectedOut);
-    const Run run = runShell("ulimit -s 64 && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
+    // AddressSanitizer's frames, its own and the translator's, are several times larger.
+    const QString limit = sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
+    const Run run = runShell(limit + " && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
     QCOMPARE(run.err, QByteArray());
     QVERIFY2(run.out.startsWith(expectedOut), run.out.left(200).constData());
     QCOMPARE(run.exitCode, 0);
