@@ -344,17 +344,20 @@ int main(int argc, char **argv)
             sameRatio = filter.seconds / reference.seconds;
         if (measured && referenceArithmeticPerByte > 0)
             arithmeticRatio = filter.seconds / double(bytes) / referenceArithmeticPerByte;
-        // A refused input meets no bound: its figures only show how fast the refusal is.
+        // A refused input meets no bound: its figures only show how fast the refusal is, and are
+        // not marked.
         if (!measured)
             bounds.missed();
-        table.printRow({familyName, std::to_string(bytes), bench::cell(filter.seconds * 1e3, 1),
-                        bench::cell(reference.seconds * 1e3, 1),
-                        bounds.cell("x_ref", familyName, sameRatio, 2),
-                        bench::cell(arithmeticRatio, 2),
-                        bounds.cell("rss/B", familyName, filter.residentPerByte, 1),
-                        bench::cell(reference.residentPerByte, 1),
-                        bounds.cell("heap/B", familyName, filter.heapPerByte, 1),
-                        bench::cell(reference.heapPerByte, 1), ' ' + status});
+        const auto bounded = [&](const char *figure, double value, int decimals) {
+            return measured ? bounds.cell(figure, familyName, value, decimals)
+                            : bench::cell(value, decimals);
+        };
+        table.printRow(
+            {familyName, std::to_string(bytes), bench::cell(filter.seconds * 1e3, 1),
+             bench::cell(reference.seconds * 1e3, 1), bounded("x_ref", sameRatio, 2),
+             bench::cell(arithmeticRatio, 2), bounded("rss/B", filter.residentPerByte, 1),
+             bench::cell(reference.residentPerByte, 1), bounded("heap/B", filter.heapPerByte, 1),
+             bench::cell(reference.heapPerByte, 1), ' ' + status});
     }
 
     if (options.firstCallRuns > 0) {
