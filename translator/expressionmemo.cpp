@@ -1,7 +1,5 @@
 #include "expressionmemo.h"
 
-#include <limits>
-
 namespace vantrel::internal {
 
 ExpressionMemo::ExpressionMemo(const char16_t *input, qsizetype length, bool enabled)
@@ -22,27 +20,20 @@ ExpressionMemo::ExpressionMemo(const char16_t *input, qsizetype length, bool ena
     m_entries.resize(size_t(count));
 }
 
-ExpressionMemo::Known ExpressionMemo::Slot::known() const
+ExpressionMemo::Known ExpressionMemo::wideKnown(qsizetype position) const
 {
-    if (m_entry->end == wide)
-        return m_memo.m_wide.at(m_position);
-    return {m_entry->end, {m_entry->from, m_entry->to, m_entry->overwritesThen}};
+    return m_wide.at(position);
 }
 
-void ExpressionMemo::Slot::remember(const Known &known)
+void ExpressionMemo::rememberWide(Entry *entry, qsizetype position, const Known &known)
 {
-    constexpr quint64 narrowLimit = std::numeric_limits<quint32>::max();
-    const bool fits = known.end <= std::numeric_limits<qint32>::max() &&
-                      quint64(known.text.to) <= narrowLimit &&
-                      known.text.overwritesThen <= narrowLimit;
-    if (fits) {
-        if (m_entry->end == wide)
-            m_memo.m_wide.erase(m_position);
-        *m_entry = {qint32(known.end), quint32(known.text.from), quint32(known.text.to),
-                    quint32(known.text.overwritesThen)};
+    if (fitsNarrow(known)) {
+        m_wide.erase(position);
+        *entry = {qint32(known.end), quint32(known.text.from), quint32(known.text.to),
+                  quint32(known.text.overwritesThen)};
     } else {
-        m_memo.m_wide[m_position] = known;
-        m_entry->end = wide;
+        m_wide[position] = known;
+        entry->end = wide;
     }
 }
 

@@ -31,7 +31,7 @@ class ExpressionMemo
         quint32 from = 0, to = 0, overwritesThen = 0;
     };
     static constexpr qint32 notParsed = 0; // no expression ends at position 0
-    static constexpr qint32 refused = -1; // not an expression
+    static constexpr qint32 refused = -1;  // not an expression
     static constexpr qint32 wide = -2;
 
 public:
@@ -46,43 +46,62 @@ public:
     class Slot
     {
     public:
+        Slot() = default;
         bool parsed() const { return m_entry->end > 0 || m_entry->end == wide; }
         bool notAnExpression() const { return m_entry->end == refused; }
-        Known known() const;
-        void remember(const Known &known);
+        Known known() const
+        {
+            if (m_entry->end == wide)
+                return m_memo->wideKnown(m_position);
+            return {m_entry->end, {m_entry->from, m_entry->to, m_entry->overwritesThen}};
+        }
+        void remember(const Known &known)
+        {
+            if (m_entry->end != wide && fitsNarrow(known))
+                *m_entry = {qint32(known.end), quint32(known.text.from), quint32(known.text.to),
+                            quint32(known.text.overwritesThen)};
+            else
+                m_memo->rememberWide(m_entry, m_position, known);
+        }
         void rememberNotAnExpression() { m_entry->end = refused; }
 
     private:
         friend class ExpressionMemo;
-        Slot(ExpressionMemo &memo, Entry *entry, qsizetype position)
+        Slot(ExpressionMemo *memo, Entry *entry, qsizetype position)
             : m_memo(memo), m_entry(entry), m_position(position)
         {
         }
-        ExpressionMemo &m_memo;
-        Entry *m_entry;
-        qsizetype m_position;
+        ExpressionMemo *m_memo = nullptr;
+        Entry *m_entry = nullptr;
+        qsizetype m_position = 0;
     };
 
     // Numbers the openings of the input; a memo made disabled remembers nothing.
     ExpressionMemo(const char16_t *input, qsizetype length, bool enabled);
 
-    // Whether a start follows "(", and so has a slot.
-    bool remembers(qsizetype position) const
+    // The slot of a start that follows "(", or false for any other start.
+    bool find(qsizetype position, Slot &slot)
     {
-        return !m_openings.empty() &&
-               (m_openings[size_t(position) / 64] & (quint64(1) << (position % 64)));
-    }
-
-    // The slot of a start that remembers() says has one.
-    Slot slot(qsizetype position)
-    {
+        if (m_openings.empty())
+            return false;
         const quint64 word = m_openings[size_t(position) / 64];
         const quint64 bit = quint64(1) << (position % 64);
+        if (!(word & bit))
+            return false;
         const quint64 number = m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
-        return Slot(*this, &m_entries[size_t(number)], position);
+        slot = Slot(this, &m_entries[size_t(number)], position);
+        return true;
     }
 
 private:
+    static bool fitsNarrow(const Known &known)
+    {
+        return known.end <= 0x7fffffff && quint64(known.text.to) <= 0xffffffffu &&
+               known.text.overwritesThen <= 0xffffffffu;
+    }
+    Known wideKnown(qsizetype position) const;
+    void rememberWide(Entry *entry, qsizetype position, const Known &known);
+
     // The number of bits set, counted in place: without a processor-specific build the compiler
     // would call a library function for it.
     static quint64 bitCount(quint64 bits)

@@ -128,9 +128,9 @@ template <typename Body> bool Context::rememberedExpression(qsizetype &cursor, B
 {
     if (gaveUp != GaveUp::No)
         return false;
-    if (!m_memo.remembers(cursor))
+    ExpressionMemo::Slot slot;
+    if (!m_memo.find(cursor, slot))
         return body();
-    ExpressionMemo::Slot slot = m_memo.slot(cursor);
     if (slot.notAnExpression())
         return false;
     if (slot.parsed()) {

@@ -4,14 +4,21 @@
 #include <exception>
 
 // The only platform-specific code of the translator: mapping a stack segment and switching to it
-// on the same thread. POSIX systems use makecontext and swapcontext; Windows uses fibers, which
-// also keep the thread's stack limits right for the system's own unwinding.
+// on the same thread. On x86-64 POSIX systems the work is called with the stack pointer moved to
+// the segment, which costs a few instructions: inputs that hover at a segment's edge switch
+// often. Other POSIX systems use makecontext and swapcontext, which also save the signal mask
+// with a system call. Windows uses fibers, which keep the thread's stack limits right for the
+// system's own unwinding.
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VANTREL_STACK_CALL 1
+#else
+#include <ucontext.h>
+#endif
 #endif
 
 #ifdef VANTREL_ADDRESS_SANITIZER
@@ -33,8 +40,10 @@ struct Switch
     void *callerFiber;
 #else
     std::uintptr_t freshLimit;
+#ifndef VANTREL_STACK_CALL
     ucontext_t caller;
     ucontext_t fresh;
+#endif
 #endif
 #ifdef VANTREL_ADDRESS_SANITIZER
     const void *callerBottom;
@@ -79,9 +88,9 @@ VOID CALLBACK fiberEntry(LPVOID parameter)
 
 #else
 
-void contextEntry(unsigned high, unsigned low)
+// Runs the switch's work on the fresh stack, and tells AddressSanitizer where it is.
+void freshStackEntry(Switch &data)
 {
-    Switch &data = *reinterpret_cast<Switch *>((std::uintptr_t(high) << 32) | low);
 #ifdef VANTREL_ADDRESS_SANITIZER
     __sanitizer_finish_switch_fiber(nullptr, &data.callerBottom, &data.callerSize);
 #endif
@@ -91,8 +100,43 @@ void contextEntry(unsigned high, unsigned low)
     // This use of the stack ends here: its fake frames go with it.
     __sanitizer_start_switch_fiber(nullptr, data.callerBottom, data.callerSize);
 #endif
+}
+
+#ifdef VANTREL_STACK_CALL
+
+void stackCallEntry(void *data)
+{
+    freshStackEntry(*static_cast<Switch *>(data));
+}
+
+// Calls entry(data) with the stack pointer at top, and returns with it back where it was. The
+// called function keeps the callee-saved registers, rbx among them, which holds the caller's
+// stack pointer meanwhile; everything else a call may change is declared clobbered. Nothing
+// unwinds through here: the work catches whatever it throws.
+void callOnStack(void (*entry)(void *), void *data, void *top)
+{
+    asm volatile("movq %%rsp, %%rbx\n\t"
+                 "movq %2, %%rsp\n\t"
+                 "callq *%1\n\t"
+                 "movq %%rbx, %%rsp"
+                 : "+D"(data), "+r"(entry), "+r"(top)
+                 :
+                 : "rbx", "rax", "rcx", "rdx", "rsi", "r8", "r9", "r10", "r11", "memory", "cc",
+                   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "st", "st(1)", "st(2)",
+                   "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+#else
+
+void contextEntry(unsigned high, unsigned low)
+{
+    Switch &data = *reinterpret_cast<Switch *>((std::uintptr_t(high) << 32) | low);
+    freshStackEntry(data);
     setcontext(&data.caller);
 }
+
+#endif
 
 // Segments of this size and more are aligned to it and asked to use large pages: deep recursion
 // walks the whole segment, and large pages spare it most page faults.
@@ -176,8 +220,8 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
                 return Outcome::OutOfMemory;
             m_convertedThread = true;
         }
-        segment.base = CreateFiberEx(64 * 1024, size, FIBER_FLAG_FLOAT_SWITCH, fiberEntry,
-                                     &segment.pending);
+        segment.base =
+            CreateFiberEx(64 * 1024, size, FIBER_FLAG_FLOAT_SWITCH, fiberEntry, &segment.pending);
         if (!segment.base)
             return Outcome::OutOfMemory;
 #else
@@ -203,18 +247,25 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
     SwitchToFiber(segment.base);
 #else
     data.freshLimit = reinterpret_cast<std::uintptr_t>(segment.base) + pageSize() + reserve;
+#ifdef VANTREL_ADDRESS_SANITIZER
+    void *fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, segment.base, segment.size);
+#endif
+#ifdef VANTREL_STACK_CALL
+    // The top of the segment, aligned as a call expects.
+    const std::uintptr_t top =
+        (reinterpret_cast<std::uintptr_t>(segment.base) + segment.size) & ~std::uintptr_t(15);
+    callOnStack(stackCallEntry, &data, reinterpret_cast<void *>(top));
+#else
     getcontext(&data.fresh);
     data.fresh.uc_stack.ss_sp = segment.base;
     data.fresh.uc_stack.ss_size = segment.size;
     data.fresh.uc_link = nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(&data);
-    makecontext(&data.fresh, reinterpret_cast<void (*)()>(contextEntry), 2,
-                unsigned(address >> 32), unsigned(address & 0xffffffffu));
-#ifdef VANTREL_ADDRESS_SANITIZER
-    void *fakeStack = nullptr;
-    __sanitizer_start_switch_fiber(&fakeStack, segment.base, segment.size);
-#endif
+    makecontext(&data.fresh, reinterpret_cast<void (*)()>(contextEntry), 2, unsigned(address >> 32),
+                unsigned(address & 0xffffffffu));
     swapcontext(&data.caller, &data.fresh);
+#endif
 #ifdef VANTREL_ADDRESS_SANITIZER
     __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
 #endif

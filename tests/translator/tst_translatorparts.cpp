@@ -49,25 +49,29 @@ void TestTranslatorParts::memoKeepsWhatItWasGiven()
 
     const char16_t input[] = u"(a)+(b)";
     ExpressionMemo memo(input, 7, true);
-    QVERIFY(memo.remembers(5));
-    ExpressionMemo::Slot slot = memo.slot(5);
+    ExpressionMemo::Slot slot;
+    QVERIFY(memo.find(5, slot));
     QVERIFY(!slot.parsed());
     slot.remember({end, {from, to, overwrites}});
     QVERIFY(slot.parsed());
-    const ExpressionMemo::Known known = memo.slot(5).known();
+    ExpressionMemo::Slot again;
+    QVERIFY(memo.find(5, again));
+    const ExpressionMemo::Known known = again.known();
     QCOMPARE(qint64(known.end), end);
     QCOMPARE(qint64(known.text.from), from);
     QCOMPARE(qint64(known.text.to), to);
     QCOMPARE(known.text.overwritesThen, overwrites);
     // The other start is untouched.
-    QVERIFY(!memo.slot(1).parsed());
+    ExpressionMemo::Slot other;
+    QVERIFY(memo.find(1, other));
+    QVERIFY(!other.parsed());
 
     slot.remember({6, {1, 2, 3}});
-    const ExpressionMemo::Known again = memo.slot(5).known();
-    QCOMPARE(qint64(again.end), qint64(6));
-    QCOMPARE(qint64(again.text.to), qint64(2));
+    const ExpressionMemo::Known narrow = again.known();
+    QCOMPARE(qint64(narrow.end), qint64(6));
+    QCOMPARE(qint64(narrow.text.to), qint64(2));
     slot.rememberNotAnExpression();
-    QVERIFY(memo.slot(5).notAnExpression());
+    QVERIFY(again.notAnExpression());
 }
 
 void TestTranslatorParts::memoRemembersOnlyStartsAfterOpenings()
@@ -79,19 +83,24 @@ void TestTranslatorParts::memoRemembersOnlyStartsAfterOpenings()
     text[150] = u'(';
     ExpressionMemo memo(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), true);
     QList<int> starts;
+    QList<ExpressionMemo::Slot> found;
     for (int i = 0; i <= text.size(); ++i) {
-        if (memo.remembers(i))
+        ExpressionMemo::Slot slot;
+        if (memo.find(i, slot)) {
             starts << i;
+            found << slot;
+        }
     }
     QCOMPARE(starts, QList<int>({1, 64, 151}));
     // Each start has a slot of its own.
-    memo.slot(64).rememberNotAnExpression();
-    QVERIFY(!memo.slot(1).notAnExpression());
-    QVERIFY(memo.slot(64).notAnExpression());
-    QVERIFY(!memo.slot(151).notAnExpression());
+    found[1].rememberNotAnExpression();
+    QVERIFY(!found[0].notAnExpression());
+    QVERIFY(found[1].notAnExpression());
+    QVERIFY(!found[2].notAnExpression());
 
     ExpressionMemo disabled(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), false);
-    QVERIFY(!disabled.remembers(1));
+    ExpressionMemo::Slot none;
+    QVERIFY(!disabled.find(1, none));
 }
 
 // Text cut off comes back while nothing has been written over it, and only then.
