@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: the launcher of the Windows build's tests.
+#
+#   wine.sh PROGRAM.exe [ARGUMENT]...
+#
+# The Wine prefix is the build tree's own (VANTREL_WINEPREFIX, else wine/ beside this build's
+# bin/ folder as set by the build), created on first use; it never touches ~/.wine. Wine's
+# debugging chatter is off and its offers to download Mono and Gecko are declined. Environment
+# variables that start with QT_ do not reach the program under Wine, so they are passed on as
+# WINEQT_..., which Wine hands over without the WINE prefix. Without a display the program runs
+# on a private Xvfb server.
+set -euo pipefail
+
+: "${VANTREL_WINEPREFIX:?VANTREL_WINEPREFIX must name the Wine prefix to use}"
+export WINEPREFIX=$VANTREL_WINEPREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEARCH=win64
+wine=$(command -v wine64 || command -v wine)
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+# Two tests may start at once; only one of them creates the prefix.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1
+            wineserver -w
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
+for name in $(compgen -e); do
+    case $name in
+    QT_*) export "WINE$name=${!name}" ;;
+    esac
+done
+exec "$wine" "$@"
