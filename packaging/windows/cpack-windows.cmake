@@ -7,7 +7,7 @@
 #   vantrel-1.0.0-win64/doc4/Vantrel.htm
 #   vantrel-1.0.0-win64/LICENSE.txt, licenses/
 set(CPACK_GENERATOR ZIP NSIS)
-set(CPACK_PACKAGE_FILE_NAME vantrel-${PROJECT_VERSION}-win64)
+get_property(CPACK_PACKAGE_FILE_NAME GLOBAL PROPERTY VANTREL_WINDOWS_PACKAGE_NAME)
 # Only what a user runs: the translator library for other programs stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};runtime;/")
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
@@ -26,6 +26,7 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vantrel.exe")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/dialog/vantrel.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/dialog/vantrel.ico)
 set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/makensis-amd64.sh)
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 
 # The licence page: the program's licence, then what the libraries beside it are under and
 # where Qt's source is, then the LGPL itself; Windows line ends, for the page's text box.
@@ -38,3 +39,16 @@ string(REPLACE "\r\n" "\n" page "${page}")
 string(REPLACE "\n" "\r\n" page "${page}")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/LICENSES-installer.txt "${page}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/packaging/LICENSES-installer.txt)
+
+# Stripping stamps each program with the time of day unless SOURCE_DATE_EPOCH says otherwise; the
+# time of the last commit makes the ZIP's and the installer's programs the same bytes, and the
+# same for every package made from that commit.
+execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                OUTPUT_VARIABLE vantrel_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE git_result ERROR_QUIET)
+if(NOT git_result EQUAL 0 OR NOT vantrel_epoch MATCHES "^[0-9]+$")
+    string(TIMESTAMP vantrel_epoch "%s" UTC)
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/cpack-windows-time.cmake
+     "set(ENV{SOURCE_DATE_EPOCH} ${vantrel_epoch})\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack-windows-time.cmake)

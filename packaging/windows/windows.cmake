@@ -72,3 +72,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COM
 set(licenses ${CMAKE_CURRENT_LIST_DIR}/licenses)
 install(FILES ${licenses}/THIRD-PARTY.txt ${licenses}/LGPL-3.txt ${licenses}/GPL-3.txt
         DESTINATION licenses COMPONENT runtime)
+
+# The packages' name, which the tests of the Windows build look for too.
+set_property(GLOBAL PROPERTY VANTREL_WINDOWS_PACKAGE_NAME vantrel-${PROJECT_VERSION}-win64)
