@@ -8,7 +8,8 @@
 # debugging chatter is off and its offers to download Mono and Gecko are declined. Environment
 # variables that start with QT_ do not reach the program under Wine, so they are passed on as
 # WINEQT_..., which Wine hands over without the WINE prefix. Without a display the program runs
-# on a private Xvfb server.
+# on a private Xvfb server. Programs of one prefix share one X display: Wine's desktop process
+# and clipboard stay on the display of the prefix's first program.
 set -euo pipefail
 
 : "${VANTREL_WINEPREFIX:?VANTREL_WINEPREFIX must name the Wine prefix to use}"
@@ -33,6 +34,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+
+# The prefix's server stays for half a minute after its last program, rather than three seconds,
+# so that tests starting programs one after another do not meet it while it shuts down (the new
+# program then fails with "wine client error ... Connection reset by peer"). It exits with
+# status 2 when it is already running.
+wineserver -p30 2>/dev/null || true
 
 for name in $(compgen -e); do
     case $name in
