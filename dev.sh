@@ -15,7 +15,7 @@ build_packages=(g++ make cmake qt6-base-dev)
 test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
-    appstream pkg-config dpkg-dev file lintian)
+    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.

@@ -1,13 +1,10 @@
 #include "benchinputs.h"
+#include "harness.h"
 #include "translateinfix.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +25,8 @@
 //
 // Then, per family, the first translateInfix call in a fresh process at 1 MB against the warm
 // calls after it: this program starts itself again for every first call.
-
-extern char **environ;
+//
+// The bounds and the exit status mean what harness.h says.
 
 namespace {
 
@@ -45,73 +42,6 @@ struct Options
     int firstCallRuns = 5;
     std::vector<std::string> families; // all when empty
 };
-
-struct ProcessResult
-{
-    bool started = false;
-    int exitStatus = -1; // -1 when it ended by a signal
-    int signal = 0;
-    double seconds = 0;
-    long long maxResidentBytes = 0;
-};
-
-// Runs a program with standard input and output redirected to files, and standard error to
-// /dev/null; extra environment entries are added to this program's own.
-ProcessResult runProcess(const std::vector<std::string> &arguments, const std::string &input,
-                         const std::string &output,
-                         const std::vector<std::string> &extraEnvironment = {})
-{
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const std::string &entry : environment)
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    envp.push_back(nullptr);
-
-    ProcessResult result;
-    const Clock::time_point start = Clock::now();
-    const pid_t child = fork();
-    if (child < 0) {
-        std::perror("fork");
-        return result;
-    }
-    if (child == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
-        std::perror("wait4");
-        return result;
-    }
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.started = !WIFEXITED(status) || WEXITSTATUS(status) != 127;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.maxResidentBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
-    return result;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 bool writeFile(const std::string &path, const QByteArray &bytes)
 {
@@ -191,7 +121,7 @@ int firstCallChild(const std::string &familyName)
         const QString postfix = translateInfix(input);
         warm.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::printf("%d %.9f %.9f\n", accepted ? 1 : 0, first, median(warm));
+    std::printf("%d %.9f %.9f\n", accepted ? 1 : 0, first, bench::median(warm));
     return 0;
 }
 
@@ -210,8 +140,8 @@ FirstCall measureFirstCall(const std::string &family, int runs, const std::strin
     std::vector<double> firsts, warms, ratios;
     FirstCall result;
     for (int run = 0; run < runs; ++run) {
-        const ProcessResult process =
-            runProcess({self, "--first-call", family}, "/dev/null", output);
+        const bench::ProcessResult process =
+            bench::runProcess({self, "--first-call", family}, "/dev/null", output);
         int accepted = 0;
         double first = 0, warm = 0;
         std::FILE *file = std::fopen(output.c_str(), "r");
@@ -226,9 +156,9 @@ FirstCall measureFirstCall(const std::string &family, int runs, const std::strin
         ratios.push_back(first / warm);
     }
     std::remove(output.c_str());
-    result.first = median(firsts);
-    result.warm = median(warms);
-    result.ratio = median(ratios);
+    result.first = bench::median(firsts);
+    result.warm = bench::median(warms);
+    result.ratio = bench::median(ratios);
     return result;
 }
 
@@ -274,15 +204,6 @@ bool parseOptions(int argc, char **argv, Options &options)
     return true;
 }
 
-std::string format(double value, const char *pattern, bool met = true)
-{
-    if (value < 0)
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, value);
-    return std::string(text) + (met ? "" : "!");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -293,7 +214,7 @@ int main(int argc, char **argv)
     Options options;
     if (!parseOptions(argc, argv, options)) {
         printUsage();
-        return 2;
+        return bench::exitUsage;
     }
     const std::string here = directoryOfThisProgram();
     if (options.filter.empty())
@@ -303,7 +224,7 @@ int main(int argc, char **argv)
     for (const std::string &program : {options.filter, options.reference, options.heapCounter}) {
         if (access(program.c_str(), R_OK) != 0) {
             std::fprintf(stderr, "vantrel_bench_end_to_end: cannot find %s\n", program.c_str());
-            return 2;
+            return bench::exitUsage;
         }
     }
     if (options.families.empty()) {
@@ -314,7 +235,7 @@ int main(int argc, char **argv)
     char directoryTemplate[] = "/tmp/vantrel-end-to-end-XXXXXX";
     if (!mkdtemp(directoryTemplate)) {
         std::perror("mkdtemp");
-        return 1;
+        return bench::exitNotMeasured;
     }
     const std::string directory = directoryTemplate;
     const std::string heapFile = directory + "/heap_peak";
@@ -322,12 +243,20 @@ int main(int argc, char **argv)
     std::printf("vantrel-translate: %s\nreference filter:  %s\n%d runs of each program per "
                 "family, %d MB inputs; output to /dev/null\n\n",
                 options.filter.c_str(), options.reference.c_str(), options.runs, options.megabytes);
-    std::printf("%-26s %9s %10s %10s %8s %8s %8s %8s %8s %8s  %s\n", "family", "bytes", "filter_ms",
-                "ref_ms", "x_ref", "x_ref_ar", "rss/B", "ref_rss/B", "heap/B", "ref_heap/B",
-                "status");
-    std::fflush(stdout);
+    bench::Bounds bounds("vantrel_bench_end_to_end");
+    const bench::Table table({{"family", -26},
+                              {"bytes", 9},
+                              {"filter_ms", 10},
+                              {"ref_ms", 10},
+                              {"x_ref", 8},
+                              {"x_ref_ar", 8},
+                              {"rss/B", 8},
+                              {"ref_rss/B", 8},
+                              {"heap/B", 8},
+                              {"ref_heap/B", 8},
+                              {" status", -1}});
+    table.printHeader();
 
-    bool allMet = true;
     bool allAgree = true;
     double referenceArithmeticPerByte = -1;
     for (const std::string &familyName : options.families) {
@@ -339,19 +268,20 @@ int main(int argc, char **argv)
             bytes = utf8.size();
             if (!writeFile(input, utf8)) {
                 std::fprintf(stderr, "cannot write %s\n", input.c_str());
-                return 1;
+                return bench::exitNotMeasured;
             }
         }
 
         // One run of each into a file, to compare what they write.
         const std::string filterOutput = directory + "/filter_output";
         const std::string referenceOutput = directory + "/reference_output";
-        const ProcessResult filterCheck = runProcess({options.filter}, input, filterOutput);
-        const ProcessResult referenceCheck =
-            runProcess({options.reference}, input, referenceOutput);
+        const bench::ProcessResult filterCheck =
+            bench::runProcess({options.filter}, input, filterOutput);
+        const bench::ProcessResult referenceCheck =
+            bench::runProcess({options.reference}, input, referenceOutput);
         if (!filterCheck.started || !referenceCheck.started) {
             std::fprintf(stderr, "cannot run the filters\n");
-            return 1;
+            return bench::exitNotMeasured;
         }
         Timed filter, reference;
         filter.accepted = filterCheck.exitStatus == 0;
@@ -378,28 +308,29 @@ int main(int argc, char **argv)
         // The timed runs, alternately, so that a busy moment of the machine hits both.
         std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
         for (int run = 0; run < options.runs; ++run) {
-            const ProcessResult f = runProcess({options.filter}, input, "/dev/null");
+            const bench::ProcessResult f = bench::runProcess({options.filter}, input, "/dev/null");
             filterSeconds.push_back(f.seconds);
             filterResident.push_back(double(f.maxResidentBytes));
             if (reference.accepted) {
-                const ProcessResult r = runProcess({options.reference}, input, "/dev/null");
+                const bench::ProcessResult r =
+                    bench::runProcess({options.reference}, input, "/dev/null");
                 referenceSeconds.push_back(r.seconds);
                 referenceResident.push_back(double(r.maxResidentBytes));
             }
         }
-        filter.seconds = median(filterSeconds);
-        filter.residentPerByte = median(filterResident) / double(bytes);
-        reference.seconds = median(referenceSeconds);
+        filter.seconds = bench::median(filterSeconds);
+        filter.residentPerByte = bench::median(filterResident) / double(bytes);
+        reference.seconds = bench::median(referenceSeconds);
         if (reference.accepted)
-            reference.residentPerByte = median(referenceResident) / double(bytes);
+            reference.residentPerByte = bench::median(referenceResident) / double(bytes);
 
         // The heap, counted in one more run of each.
         const std::vector<std::string> preload = {"LD_PRELOAD=" + options.heapCounter,
                                                   "VANTREL_HEAP_PEAK_FILE=" + heapFile};
-        runProcess({options.filter}, input, "/dev/null", preload);
+        bench::runProcess({options.filter}, input, "/dev/null", preload);
         filter.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
         if (reference.accepted) {
-            runProcess({options.reference}, input, "/dev/null", preload);
+            bench::runProcess({options.reference}, input, "/dev/null", preload);
             reference.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
         }
         std::remove(input.c_str());
@@ -407,47 +338,44 @@ int main(int argc, char **argv)
         if (familyName == "arithmetic" && reference.accepted)
             referenceArithmeticPerByte = reference.seconds / double(bytes);
         const bool measured = filter.accepted;
-        const bool ownBound = familyName == "arithmetic" || familyName == "flat_chain";
         double sameRatio = -1, arithmeticRatio = -1;
         if (measured && reference.accepted)
             sameRatio = filter.seconds / reference.seconds;
         if (measured && referenceArithmeticPerByte > 0)
             arithmeticRatio = filter.seconds / double(bytes) / referenceArithmeticPerByte;
-        const bool sameMet = !ownBound || sameRatio < 0 || sameRatio <= 2.0;
-        const bool residentMet = !measured || filter.residentPerByte <= 16.0;
-        const bool heapMet = !measured || filter.heapPerByte <= 12.0;
         // A refused input meets no bound: its figures only show how fast the refusal is.
-        allMet = allMet && measured && sameMet && residentMet && heapMet;
-        std::printf("%-26s %9lld %10.1f %10s %8s %8s %8s %8s %8s %8s  %s\n", familyName.c_str(),
-                    static_cast<long long>(bytes), filter.seconds * 1e3,
-                    format(reference.seconds * 1e3, "%.1f").c_str(),
-                    format(sameRatio, "%.2f", sameMet).c_str(),
-                    format(arithmeticRatio, "%.2f").c_str(),
-                    format(filter.residentPerByte, "%.1f", residentMet).c_str(),
-                    format(reference.residentPerByte, "%.1f").c_str(),
-                    format(filter.heapPerByte, "%.1f", heapMet).c_str(),
-                    format(reference.heapPerByte, "%.1f").c_str(), status.c_str());
-        std::fflush(stdout);
+        if (!measured)
+            bounds.missed();
+        table.printRow({familyName, std::to_string(bytes), bench::cell(filter.seconds * 1e3, 1),
+                        bench::cell(reference.seconds * 1e3, 1),
+                        bounds.cell("x_ref", familyName, sameRatio, 2),
+                        bench::cell(arithmeticRatio, 2),
+                        bounds.cell("rss/B", familyName, filter.residentPerByte, 1),
+                        bench::cell(reference.residentPerByte, 1),
+                        bounds.cell("heap/B", familyName, filter.heapPerByte, 1),
+                        bench::cell(reference.heapPerByte, 1), ' ' + status});
     }
 
     if (options.firstCallRuns > 0) {
         std::printf("\nFirst translateInfix call in a fresh process at 1 MB against a warm call "
                     "(medians of %d processes)\n",
                     options.firstCallRuns);
-        std::printf("%-26s %10s %10s %10s  %s\n", "family", "first_ms", "warm_ms", "first/warm",
-                    "status");
+        const bench::Table firstCalls({{"family", -26},
+                                       {"first_ms", 10},
+                                       {"warm_ms", 10},
+                                       {"first/warm", 10},
+                                       {" status", -1}});
+        firstCalls.printHeader();
         for (const std::string &familyName : options.families) {
             const FirstCall call = measureFirstCall(familyName, options.firstCallRuns, directory);
-            const bool met = call.accepted && call.ratio <= 1.5;
-            allMet = allMet && met;
-            std::printf("%-26s %10s %10s %10s  %s\n", familyName.c_str(),
-                        format(call.first * 1e3, "%.2f").c_str(),
-                        format(call.warm * 1e3, "%.2f").c_str(),
-                        format(call.accepted ? call.ratio : -1, "%.2f", met).c_str(),
-                        call.first < 0  ? "FAILED"
-                        : call.accepted ? "ok"
-                                        : "refused by the translator");
-            std::fflush(stdout);
+            if (!call.accepted)
+                bounds.missed();
+            firstCalls.printRow(
+                {familyName, bench::cell(call.first * 1e3, 2), bench::cell(call.warm * 1e3, 2),
+                 bounds.cell("first/warm", familyName, call.accepted ? call.ratio : -1, 2),
+                 call.first < 0  ? " FAILED"
+                 : call.accepted ? " ok"
+                                 : " refused by the translator"});
         }
     }
     rmdir(directory.c_str());
@@ -456,13 +384,11 @@ int main(int argc, char **argv)
         "\nColumns: filter_ms and ref_ms, the median wall time of one process; x_ref, filter "
         "against reference on the same input; x_ref_ar, against the reference's arithmetic time "
         "per byte; rss/B, the peak resident set per input byte (wait4); heap/B, the peak heap "
-        "per input byte (counted in a separate run).\n"
-        "Bounds (\"!\" marks a miss): x_ref <= 2 for arithmetic and the flat chain; rss/B <= "
-        "16 and heap/B <= 12 and first/warm <= 1.5 for every family; a refused input meets no "
-        "bound.\n");
+        "per input byte (counted in a separate run).\n");
+    bounds.printBounds("a refused input meets none");
     if (!allAgree)
         std::printf("A PROGRAM CRASHED, OR THE FILTER AND THE REFERENCE DISAGREE on an arithmetic "
                     "input (see the status column): the comparisons above are meaningless.\n");
-    std::printf("%s\n", allMet ? "All measured bounds are met." : "Some bounds are MISSED.");
-    return allAgree ? 0 : 1;
+    bounds.printVerdict();
+    return allAgree ? bench::exitMeasured : bench::exitNotMeasured;
 }

@@ -1,5 +1,6 @@
 #include "benchinputs.h"
 #include "countingmalloc.h"
+#include "harness.h"
 #include "translateinfix.h"
 
 #include <sys/wait.h>
@@ -13,7 +14,7 @@
 //
 // The program counts the heap itself (countingmalloc.h), which needs glibc. Each input is
 // translated in a child process of its own, which also reports how far the resident set grew
-// during the call.
+// during the call. The bound and the exit status mean what harness.h says.
 
 namespace {
 
@@ -78,20 +79,26 @@ int main()
     const std::vector<bench::Input> inputs = bench::megabyteInputs();
     std::printf("Peak heap of one translateInfix call (blocks in use, by usable size), and the "
                 "growth of the resident set during it\n");
-    std::printf("%-26s %11s %12s %10s %14s %10s\n", "family", "input bytes", "peak bytes",
-                "per byte", "resident bytes", "per byte");
-    bool allMet = true;
+    bench::Bounds bounds("vantrel_bench_memory");
+    const bench::Table table({{"family", -26},
+                              {"input bytes", 11},
+                              {"peak bytes", 12},
+                              {"heap/B", 10},
+                              {"resident bytes", 14},
+                              {"rss/B", 10}});
+    table.printHeader();
+    bool allMeasured = true;
     for (const bench::Input &input : inputs) {
         std::fflush(stdout);
         int channel[2];
         if (pipe(channel) != 0) {
             std::perror("pipe");
-            return 1;
+            return bench::exitNotMeasured;
         }
         const pid_t child = fork();
         if (child < 0) {
             std::perror("fork");
-            return 1;
+            return bench::exitNotMeasured;
         }
         if (child == 0) {
             close(channel[0]);
@@ -107,29 +114,24 @@ int main()
         waitpid(child, &status, 0);
         const std::string family = input.family.toStdString();
         if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("%-26s measurement failed\n", family.c_str());
-            allMet = false;
+            table.printRow({family, "measurement failed"});
+            allMeasured = false;
             continue;
         }
         if (!figures.accepted) {
-            std::printf("%-26s the translator refuses this input\n", family.c_str());
-            allMet = false;
+            table.printRow({family, "the translator refuses this input"});
+            bounds.missed();
             continue;
         }
         const double bytes = double(input.text.size());
-        const double perByte = double(figures.heapPeak) / bytes;
-        const bool met = perByte <= 128.0;
-        allMet = allMet && met;
-        std::printf("%-26s %11lld %12lld %9.1f%s", family.c_str(),
-                    static_cast<long long>(input.text.size()), figures.heapPeak, perByte,
-                    met ? " " : "!");
-        if (figures.residentGrowth >= 0)
-            std::printf(" %14lld %10.1f\n", figures.residentGrowth,
-                        double(figures.residentGrowth) / bytes);
-        else
-            std::printf(" %14s %10s\n", "-", "-");
+        const bool grown = figures.residentGrowth >= 0;
+        table.printRow({family, std::to_string(input.text.size()), std::to_string(figures.heapPeak),
+                        bounds.cell("heap/B", family, double(figures.heapPeak) / bytes, 1),
+                        grown ? std::to_string(figures.residentGrowth) : "-",
+                        bench::cell(grown ? double(figures.residentGrowth) / bytes : -1, 1)});
     }
-    std::printf("\nBound: peak heap at most 128 bytes per input byte (\"!\" marks a miss).\n%s\n",
-                allMet ? "The bound is met for every input." : "The bound is MISSED.");
-    return allMet ? 0 : 1;
+    std::printf("\n");
+    bounds.printBounds("on the 1 MB inputs");
+    bounds.printVerdict();
+    return allMeasured ? bench::exitMeasured : bench::exitNotMeasured;
 }

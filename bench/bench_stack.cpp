@@ -1,15 +1,18 @@
-// Measures the stack each nested form costs per level: the translator runs on a thread whose
-// stack is a large mapping of untouched pages, and the pages it touched are counted afterwards.
-// Linux only (mincore).
+// Measures the stack each nested form costs per level: deep input runs on stack segments that
+// the translator maps, and the pages they touched are counted when it unmaps them. Linux only
+// (mincore, and a munmap of the program's own that the translator's calls reach). It has no
+// bounds; its exit status means what harness.h says.
+#include "harness.h"
 #include "translateinfix.h"
 
 #include <QString>
 
-#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,55 +39,55 @@ const Form forms[] = {
     {"piecewise if(x<k)then(k*x)else(", "if(x<1)then(1*x)else(", "x", ")", "", ""},
 };
 
-constexpr size_t stackSize = size_t(2) << 30;
-
 struct Run
 {
-    QString input;
     size_t touched = 0;
     bool accepted = false;
 };
 
-void *translateOnThread(void *argument)
-{
-    Run &run = *static_cast<Run *>(argument);
-    run.accepted = !translateInfix(run.input).isEmpty();
-    return nullptr;
-}
+// The stack segments of the running translation: the translator unmaps them before it returns,
+// through the munmap below, which first counts the pages they had touched.
+size_t touchedBeforeUnmap = 0;
 
-// The bytes of stack a translation touched.
+// The bytes of fresh stack a translation touched.
 Run measure(const QString &input)
 {
-    Run run{input};
-    void *stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack, stackSize);
-    pthread_t thread;
-    pthread_create(&thread, &attributes, translateOnThread, &run);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident(stackSize / page);
-    mincore(stack, stackSize, resident.data());
-    for (unsigned char r : resident)
-        run.touched += (r & 1) ? page : 0;
-    munmap(stack, stackSize);
+    touchedBeforeUnmap = 0;
+    Run run;
+    run.accepted = !translateInfix(input).isEmpty();
+    run.touched = touchedBeforeUnmap;
     return run;
 }
 
 } // namespace
 
+// The translator's own calls of munmap reach this definition; the C library's internal ones do
+// not, so only stack segments are counted.
+extern "C" int munmap(void *address, size_t length)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    if (mincore(address, length, resident.data()) == 0) {
+        for (unsigned char r : resident)
+            touchedBeforeUnmap += (r & 1) ? page : 0;
+    }
+    return int(syscall(SYS_munmap, address, length));
+}
+
 int main(int argc, char *argv[])
 {
-    const int levels = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("%-36s %14s\n", "form", "stack B/level");
+    int levels = 100000;
+    if (argc > 2 || (argc == 2 && (levels = std::atoi(argv[1])) <= 0)) {
+        std::fputs("usage: vantrel_bench_stack [LEVELS]\n", stderr);
+        return bench::exitUsage;
+    }
+    const bench::Table table({{"form", -36}, {"stack B/level", 14}, {"", -1}});
+    table.printHeader();
     for (const Form &form : forms) {
         const Run small = measure(form.input(levels));
         const Run large = measure(form.input(2 * levels));
-        std::printf("%-36s %14.0f%s\n", form.name, double(large.touched - small.touched) / levels,
-                    small.accepted && large.accepted ? "" : "  (refused)");
+        table.printRow({form.name, bench::cell(double(large.touched - small.touched) / levels, 0),
+                        small.accepted && large.accepted ? "" : " (refused)"});
     }
-    return 0;
+    return bench::exitMeasured;
 }

@@ -1,4 +1,5 @@
 #include "benchinputs.h"
+#include "harness.h"
 #include "referencetranslator.h"
 #include "translateinfix.h"
 
@@ -17,7 +18,8 @@
 // through a pointer. Before timing anything it checks that the reference writes exactly what the
 // translator writes on every arithmetic input, and stops if not. After the run it prints a
 // summary with the time per input byte, the ratio of 1 MB to 64 KB per byte, the ratios to the
-// floors and to the reference, and whether each bounded figure is within its bound.
+// floors and to the reference, and whether each bounded figure is within its bound (harness.h
+// says what the bounds and the exit status mean).
 
 namespace {
 
@@ -29,20 +31,10 @@ struct Measured
     std::vector<double> seconds; // per iteration, one figure per repetition
     bool refused = false;
 
-    // The median repetition, or a negative number until one is measured.
-    double secondsPerIteration() const
-    {
-        if (seconds.empty())
-            return -1;
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t middle = sorted.size() / 2;
-        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-    }
-
+    // Of the median repetition, or a negative number until one is measured.
     double secondsPerByte() const
     {
-        const double perIteration = secondsPerIteration();
+        const double perIteration = bench::median(seconds);
         return perIteration < 0 ? -1 : perIteration / double(bytes);
     }
 };
@@ -187,115 +179,87 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::FILE *out = stdout;
-        std::fflush(out);
-        std::fprintf(out, "\nSummary (wall-clock time, median of the repetitions)\n");
-        std::fprintf(out, "%-26s %-8s %8s %8s %7s %9s %8s %9s %9s %9s %8s\n", "family", "size",
-                     "bytes", "ns/byte", "MB/s", "1MB/64KB", "x_floor", "x_pointer", "x_ref_ar",
-                     "x_ref_same", "x_arith");
-        bool allMet = true;
+        std::fflush(stdout);
+        std::printf("\nSummary (wall-clock time, median of the repetitions)\n");
+        bench::Bounds bounds("vantrel_bench");
+        const bench::Table table({{"family", -26},
+                                  {"size", -8},
+                                  {"bytes", 8},
+                                  {"ns/byte", 8},
+                                  {"MB/s", 7},
+                                  {"1MB/64KB", 9},
+                                  {"x_floor", 8},
+                                  {"x_pointer", 9},
+                                  {"x_ref_ar", 9},
+                                  {"x_ref_same", 9},
+                                  {"x_arith", 8}});
+        table.printHeader();
         int refused = 0;
         for (const std::string &name : order) {
             const Measured &entry = measured[name];
             const std::string family = entry.family.toStdString();
             const std::string size = entry.size.toStdString();
+            const std::string bytes = std::to_string(entry.bytes);
             const double perByte = entry.secondsPerByte();
             if (perByte < 0) {
                 // Benchmarks left out by --benchmark_filter are left out here too.
                 if (entry.refused) {
-                    std::fprintf(out, "%-26s %-8s %8lld refused by the translator\n",
-                                 family.c_str(), size.c_str(), static_cast<long long>(entry.bytes));
+                    table.printRow({family, size, bytes, "refused by the translator"});
+                    bounds.missed();
                     ++refused;
                 }
                 continue;
             }
             // Bounds apply to the 1 MB inputs; the smaller ones show how the figures scale.
             const bool bounded = entry.size == "1MB";
-            const auto ratio = [&](double value, double bound) {
-                const bool met = !bounded || bound <= 0 || value <= bound;
-                allMet = allMet && met;
-                return formatRatio(value, met);
+            const auto ratio = [&](const char *figure, const std::string &other) {
+                const double otherPerByte = measured[other].secondsPerByte();
+                const double value = otherPerByte > 0 ? perByte / otherPerByte : -1;
+                return bounded ? bounds.cell(figure, family, value, 2) : bench::cell(value, 2);
             };
-            std::string scaling = "-";
-            std::string floorRatio = "-";
-            std::string pointerRatio = "-";
-            if (bounded) {
-                const double smaller = measured["translate/" + family + "/64KB"].secondsPerByte();
-                if (smaller > 0)
-                    scaling = ratio(perByte / smaller, 3.0);
-                const double floor = measured["floor/" + family + "/1MB"].secondsPerByte();
-                if (floor > 0)
-                    floorRatio = ratio(perByte / floor, family == "arithmetic" ? 25.0 : 50.0);
-                const double pointer = measured["pointer_copy/" + family + "/1MB"].secondsPerByte();
-                if (pointer > 0)
-                    pointerRatio = formatRatio(perByte / pointer, true);
-            }
-            const bool ownBound = family == "arithmetic" || family == "flat_chain";
-            std::string referenceArithmetic = "-";
-            const double reference = measured["reference/arithmetic/" + size].secondsPerByte();
-            if (reference > 0)
-                referenceArithmetic = ratio(perByte / reference, ownBound ? 0 : 5.0);
-            std::string referenceSame = "-";
-            const double same = measured["reference/" + family + '/' + size].secondsPerByte();
-            if (same > 0) {
-                referenceSame = ratio(perByte / same, family == "arithmetic"   ? 3.0
-                                                      : family == "flat_chain" ? 4.0
-                                                                               : 0);
-            }
-            std::string arithmeticRatio = "-";
-            const double arithmetic = measured["translate/arithmetic/" + size].secondsPerByte();
-            const bool deep = family == "nested_parentheses" || family == "horner_polynomial" ||
-                              family == "piecewise_table";
-            if (arithmetic > 0)
-                arithmeticRatio = ratio(perByte / arithmetic, deep ? 10.0 : 0);
-            std::fprintf(out, "%-26s %-8s %8lld %8.2f %7.1f %9s %8s %9s %9s %9s %8s\n",
-                         family.c_str(), size.c_str(), static_cast<long long>(entry.bytes),
-                         perByte * 1e9, 1.0 / perByte / 1e6, scaling.c_str(), floorRatio.c_str(),
-                         pointerRatio.c_str(), referenceArithmetic.c_str(), referenceSame.c_str(),
-                         arithmeticRatio.c_str());
+            const std::string none = "-";
+            table.printRow({family, size, bytes, bench::cell(perByte * 1e9, 2),
+                            bench::cell(1.0 / perByte / 1e6, 1),
+                            bounded ? ratio("1MB/64KB", "translate/" + family + "/64KB") : none,
+                            bounded ? ratio("x_floor", "floor/" + family + "/1MB") : none,
+                            bounded ? ratio("x_pointer", "pointer_copy/" + family + "/1MB") : none,
+                            ratio("x_ref_ar", "reference/arithmetic/" + size),
+                            ratio("x_ref_same", "reference/" + family + '/' + size),
+                            ratio("x_arith", "translate/arithmetic/" + size)});
         }
-        std::fprintf(out, "\nThe reference translator (arithmetic alone, one pass)\n");
+
+        std::printf("\nThe reference translator (arithmetic alone, one pass)\n");
+        const bench::Table referenceTable(
+            {{"family", -26}, {"size", -8}, {"bytes", 8}, {"ns/byte", 8}, {"MB/s", 7}});
+        referenceTable.printHeader();
         for (const std::string &name : referenceOrder) {
             const Measured &entry = measured[name];
             const double perByte = entry.secondsPerByte();
             if (perByte < 0 && !entry.refused)
                 continue;
-            std::fprintf(out, "%-26s %-8s %8lld ", entry.family.toStdString().c_str(),
-                         entry.size.toStdString().c_str(), static_cast<long long>(entry.bytes));
-            if (perByte < 0)
-                std::fprintf(out, "refused\n");
-            else
-                std::fprintf(out, "%8.2f %7.1f\n", perByte * 1e9, 1.0 / perByte / 1e6);
+            std::vector<std::string> row = {entry.family.toStdString(), entry.size.toStdString(),
+                                            std::to_string(entry.bytes)};
+            if (perByte < 0) {
+                row.push_back("refused");
+            } else {
+                row.push_back(bench::cell(perByte * 1e9, 2));
+                row.push_back(bench::cell(1.0 / perByte / 1e6, 1));
+            }
+            referenceTable.printRow(row);
         }
-        std::fprintf(
-            out,
+
+        std::printf(
             "\nColumns: x_floor and x_pointer compare with copying the input without white "
             "space (appended, and written through a pointer); x_ref_ar with the reference on the "
             "arithmetic input of the same size, per byte; x_ref_same with the reference on the "
             "same input; x_arith with the translator on the arithmetic input of the same size, "
-            "per byte.\n"
-            "Bounds on the 1 MB inputs (\"!\" marks a missed bound): 1MB/64KB <= 3; x_floor <= "
-            "25 for arithmetic and <= 50 for every other family; x_ref_same <= 3 for arithmetic "
-            "and <= 4 for the flat chain; x_ref_ar <= 5 for every other family; x_arith <= 10 "
-            "for the deep families (nested_parentheses, horner_polynomial, piecewise_table). "
-            "x_pointer has no bound.\n");
+            "per byte.\n");
+        bounds.printBounds("on the 1 MB inputs");
         if (refused > 0)
-            std::fprintf(out,
-                         "The translator refuses %d of the inputs; they are not measured and "
-                         "their bounds are not met.\n",
-                         refused);
-        std::fprintf(out, "%s\n",
-                     allMet && refused == 0 ? "All measured bounds are met."
-                                            : "Some bounds are MISSED.");
-        std::fflush(out);
-    }
-
-private:
-    static std::string formatRatio(double ratio, bool met)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f%s", ratio, met ? "" : "!");
-        return text;
+            std::printf("The translator refuses %d of the inputs; they are not measured and "
+                        "their bounds are not met.\n",
+                        refused);
+        bounds.printVerdict();
     }
 };
 
@@ -305,14 +269,14 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return bench::exitUsage;
 
     // The inputs live until the end of main, as the registered benchmarks refer to them.
     static const std::vector<bench::Input> inputs = bench::allInputs();
     if (!referenceAgrees(inputs)) {
         std::fprintf(stderr, "The reference translator does not agree with translateInfix; "
                              "nothing is measured.\n");
-        return 1;
+        return bench::exitNotMeasured;
     }
     // std::map keeps its elements in place, so the benchmarks may hold pointers to them.
     const auto add = [](const std::string &name, const bench::Input &input) {
@@ -354,5 +318,5 @@ int main(int argc, char **argv)
                                                    : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return bench::exitMeasured;
 }

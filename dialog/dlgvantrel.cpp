@@ -11,11 +11,12 @@ DlgVantrel::DlgVantrel()
 {
     buildForm(this);
 
-    connect(pbTranslate, SIGNAL(clicked()), this, SLOT(translate_clicked()));
-    connect(pbCopy, SIGNAL(clicked()), this, SLOT(copy_clicked()));
-    connect(pbHelp, SIGNAL(clicked()), this, SLOT(help_clicked()));
-    connect(pbClose, SIGNAL(clicked()), this, SLOT(reject()));
-    connect(teInfix, SIGNAL(textChanged()), this, SLOT(clear()));
+    // Typed connections, so that the compiler checks every signal and slot.
+    connect(pbTranslate, &QPushButton::clicked, this, &DlgVantrel::translate_clicked);
+    connect(pbCopy, &QPushButton::clicked, this, &DlgVantrel::copy_clicked);
+    connect(pbHelp, &QPushButton::clicked, this, &DlgVantrel::help_clicked);
+    connect(pbClose, &QPushButton::clicked, this, &DlgVantrel::reject);
+    connect(teInfix, &QTextEdit::textChanged, this, &DlgVantrel::clear);
 }
 
 // A result from an earlier input must never stand beside an edited one.

@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME vantrel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# Help opens its page through the desktop's handler for file URLs, which Qt reaches through
+# xdg-open; without it the button does nothing.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS xdg-utils)
 # Each description's first line is the package's synopsis; CPack would put a package-wide
 # summary in front of it if CPACK_PACKAGE_DESCRIPTION_SUMMARY were set.
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION

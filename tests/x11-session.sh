@@ -11,21 +11,9 @@
 #
 # Everything here must also work under set -e, which screenshot.sh uses.
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tries=$1
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+# fail and wait_for come from the preamble that every test script shares.
+# shellcheck source=support/preamble.sh
+. "${BASH_SOURCE[0]%/*}/support/preamble.sh"
 
 x11_cleanup() {
     if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi

@@ -1,32 +1,34 @@
 #include "postfixoutput.h"
 
+namespace vantrel::internal {
+
 PostfixOutput::PostfixOutput(qsizetype expectedSize)
     : m_text(std::max<qsizetype>(expectedSize, 16), Qt::Uninitialized),
       m_data(reinterpret_cast<char16_t *>(m_text.data())), m_capacity(m_text.size())
 {
 }
 
-bool PostfixOutput::canRewrite(qsizetype from, qsizetype to, quint32 overwritesThen) const
+bool PostfixOutput::reuse(Receipt &receipt)
 {
-    if (from < m_size || to > m_cutOff)
+    if (receipt.from < m_size || receipt.to > m_cutOff)
         return false;
-    // The lowest place written over since then is that of the first later entry.
+    // The lowest place written over since the receipt is that of the first later entry.
     const auto later = std::upper_bound(
-        m_overwriteLog.begin(), m_overwriteLog.end(), overwritesThen,
-        [](quint32 count, const Overwrite &overwrite) { return count < overwrite.count; });
-    return later == m_overwriteLog.end() || later->from >= to;
-}
+        m_overwriteLog.begin(), m_overwriteLog.end(), receipt.overwritesThen,
+        [](quint64 count, const Overwrite &overwrite) { return count < overwrite.count; });
+    if (later != m_overwriteLog.end() && later->from < receipt.to)
+        return false;
 
-void PostfixOutput::rewrite(qsizetype from, qsizetype to)
-{
-    if (from == m_size) {
-        // Already in place: nothing is written over.
-        m_size = to;
-        return;
+    const qsizetype from = m_size;
+    const qsizetype length = receipt.to - receipt.from;
+    if (receipt.from != m_size) {
+        prepareWrite(length);
+        std::copy(m_data + receipt.from, m_data + receipt.to, m_data + m_size);
     }
-    prepareWrite(to - from);
-    std::copy(m_data + from, m_data + to, m_data + m_size);
-    m_size += to - from;
+    // Text already in place is taken back without being written over.
+    m_size += length;
+    receipt = {from, m_size, m_overwrites};
+    return true;
 }
 
 void PostfixOutput::noteOverwrite()
@@ -53,3 +55,5 @@ QString PostfixOutput::take()
     m_text.truncate(m_size);
     return std::move(m_text);
 }
+
+} // namespace vantrel::internal

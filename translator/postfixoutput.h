@@ -1,18 +1,32 @@
 #pragma once
 
+// The postfix text of one translation, written as the rules match.
+//
+// Guarantee: text that backtracking cut off can be brought back instead of translated again,
+// exactly when it still stands intact, which keeps every translation linear in time. A receipt
+// names text once written; reuse checks it against the places written over since. Held by
+// tst_translator's rows that compare memoised and plain translations and its linear-time
+// families, and by the fuzzer's comparison of both paths.
+
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <vector>
 
-// The postfix text of one translation, written as the rules match. Backtracking cuts it back;
-// the text cut off stays in place until it is written over, so an expression that is read again
-// can have its earlier text moved back instead of being translated again. The output keeps
-// count of where it has been written over, which says whether such text is still intact.
+namespace vantrel::internal {
+
 class PostfixOutput
 {
 public:
+    // Where a piece of text was written, and how many overwrites the output had seen then.
+    struct Receipt
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        quint64 overwritesThen = 0;
+    };
+
     explicit PostfixOutput(qsizetype expectedSize);
 
     qsizetype size() const { return m_size; }
@@ -30,7 +44,8 @@ public:
         m_size += text.size();
     }
 
-    // Cuts the text back to a size it had before.
+    // Cuts the text back to a size it had before. The text cut off stays in place until it is
+    // written over.
     void cutBack(qsizetype size)
     {
         if (size < m_size) {
@@ -40,15 +55,12 @@ public:
         }
     }
 
-    // How many times text cut off has been written over so far.
-    quint32 overwrites() const { return m_overwrites; }
+    // A receipt for the text written since the output had the given size.
+    Receipt receiptSince(qsizetype from) const { return {from, m_size, m_overwrites}; }
 
-    // Whether the text once written at from..to, when overwrites() was as given, still stands
-    // there, cut off but not written over, so that rewrite can bring it back.
-    bool canRewrite(qsizetype from, qsizetype to, quint32 overwritesThen) const;
-
-    // Appends the text that stands at from..to, beyond the end.
-    void rewrite(qsizetype from, qsizetype to);
+    // Appends the text the receipt names if it still stands intact, and makes the receipt name
+    // it where it now stands. Returns false, writing nothing, if any of it was written over.
+    bool reuse(Receipt &receipt);
 
     QString take();
 
@@ -70,14 +82,16 @@ private:
     qsizetype m_capacity;
     qsizetype m_cutOff = 0; // text cut off stands below here
     bool m_cut = false;     // cut back since the last write
-    quint32 m_overwrites = 0;
+    quint64 m_overwrites = 0;
 
     // Where text was written over, oldest first, keeping only the lowest place of the writes
     // since each: both the count and the place rise along the list.
     struct Overwrite
     {
-        quint32 count;
+        quint64 count;
         qsizetype from;
     };
     std::vector<Overwrite> m_overwriteLog;
 };
+
+} // namespace vantrel::internal

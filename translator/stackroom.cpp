@@ -1,208 +1,229 @@
 #include "stackroom.h"
 
-#include <QMutex>
-#include <QSemaphore>
-#include <QThread>
-
 #include <algorithm>
-#include <vector>
+#include <exception>
 
-#if defined(__linux__) || defined(__APPLE__)
-#include <pthread.h>
-#include <sys/mman.h>
-#elif defined(_WIN32)
+// The only platform-specific code of the translator: mapping a stack segment and switching to it
+// on the same thread. POSIX systems use makecontext and swapcontext; Windows uses fibers, which
+// also keep the thread's stack limits right for the system's own unwinding.
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 #endif
+
+#ifdef VANTREL_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace vantrel::internal {
 
 namespace {
 
-// The stack that must stay free below a check, for whatever runs before the next one: the
-// rules between two nested constructs, and the allocator they may call. AddressSanitizer's
-// frames are several times larger.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uintptr_t stackReserve = 256 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::uintptr_t stackReserve = 256 * 1024;
-#else
-constexpr std::uintptr_t stackReserve = 32 * 1024;
-#endif
-#else
-constexpr std::uintptr_t stackReserve = 32 * 1024;
-#endif
-
-// Where the system cannot say where a thread's stack ends, this much below the first check is
-// assumed to be free on the caller's thread, and this much of a fresh stack to be taken before
-// the work starts (the thread's own data and the frames that start it).
-constexpr std::uintptr_t assumedCallerStack = 64 * 1024;
-constexpr std::uintptr_t assumedThreadOverhead = 64 * 1024;
-
-// How many stack threads are kept for reuse while no translation needs them: 512 MiB of address
-// space, of which only the pages once used take memory. Touching fresh pages costs more than the
-// translation itself, so a million nested parentheses translate twice as fast again with these
-// kept.
-constexpr size_t maxIdleStackThreads = 8;
-
-// The lowest address of the calling thread's stack, or 0 where the system does not tell.
-std::uintptr_t queryStackLowEnd()
+// What one switch carries from the caller's stack to a fresh one and back.
+struct Switch
 {
-#if defined(__linux__)
-    std::uintptr_t low = 0;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        void *address = nullptr;
-        size_t size = 0;
-        if (pthread_attr_getstack(&attributes, &address, &size) == 0)
-            low = reinterpret_cast<std::uintptr_t>(address);
-        pthread_attr_destroy(&attributes);
-    }
-    return low;
-#elif defined(__APPLE__)
-    return reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(pthread_self())) -
-           pthread_get_stacksize_np(pthread_self());
-#elif defined(_WIN32)
-    ULONG_PTR low = 0, high = 0;
-    GetCurrentThreadStackLimits(&low, &high);
-    return low;
+    void (*call)(void *);
+    void *work;
+    std::exception_ptr exception; // thrown by the work, to be thrown again on the caller's side
+    std::uintptr_t *limit;        // the room's limit, to be set for the fresh stack
+#if defined(_WIN32)
+    void *callerFiber;
 #else
-    return 0;
+    std::uintptr_t freshLimit;
+    ucontext_t caller;
+    ucontext_t fresh;
 #endif
+#ifdef VANTREL_ADDRESS_SANITIZER
+    const void *callerBottom;
+    std::size_t callerSize;
+#endif
+};
+
+void runWork(Switch &data) noexcept
+{
+    try {
+        data.call(data.work);
+    } catch (...) {
+        // Unwinding cannot cross into the caller's stack, so the exception travels by hand.
+        data.exception = std::current_exception();
+    }
 }
 
-// A thread with a fresh stack that runs the work handed to it, then waits for more. Threads are
-// kept for later translations, so that a stack is mapped and its pages touched once rather than
-// on every deep input: touching new pages is most of what deep nesting costs.
-class StackThread : public QThread
+std::size_t segmentSize(int number)
 {
-public:
-    StackThread() { setStackSize(uint(StackRoom::freshStackSize)); }
+    return std::min(StackRoom::firstSegmentSize << std::min(number, 16),
+                    StackRoom::largestSegmentSize);
+}
 
-    // Runs work on this thread and returns when it is done.
-    void runWork(const std::function<void()> &work)
-    {
-        m_work = &work;
-        m_workReady.release();
-        m_workDone.acquire();
+#if defined(_WIN32)
+
+// The pages at the low end of a fiber's stack that the system keeps for its guard.
+constexpr std::uintptr_t systemGuard = 64 * 1024;
+
+// A fiber serves one switch after another until the translation deletes it.
+VOID CALLBACK fiberEntry(LPVOID parameter)
+{
+    void *const *const pending = static_cast<void *const *>(parameter);
+    for (;;) {
+        Switch &data = *static_cast<Switch *>(*pending);
+        ULONG_PTR low = 0, high = 0;
+        GetCurrentThreadStackLimits(&low, &high);
+        *data.limit = std::uintptr_t(low) + systemGuard + StackRoom::reserve;
+        runWork(data);
+        SwitchToFiber(data.callerFiber);
     }
+}
 
-    void finish()
-    {
-        m_work = nullptr;
-        m_workReady.release();
-        wait();
-    }
+#else
 
-private:
-    void run() override
-    {
-#if defined(__linux__)
-        // Deep recursion walks the whole stack; large pages spare it most address translations.
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-            void *address = nullptr;
-            size_t size = 0;
-            if (pthread_attr_getstack(&attributes, &address, &size) == 0)
-                madvise(address, size, MADV_HUGEPAGE);
-            pthread_attr_destroy(&attributes);
-        }
+void contextEntry(unsigned high, unsigned low)
+{
+    Switch &data = *reinterpret_cast<Switch *>((std::uintptr_t(high) << 32) | low);
+#ifdef VANTREL_ADDRESS_SANITIZER
+    __sanitizer_finish_switch_fiber(nullptr, &data.callerBottom, &data.callerSize);
 #endif
-        for (;;) {
-            m_workReady.acquire();
-            if (!m_work)
-                return;
-            (*m_work)();
-            m_workDone.release();
-        }
-    }
+    *data.limit = data.freshLimit;
+    runWork(data);
+#ifdef VANTREL_ADDRESS_SANITIZER
+    // This use of the stack ends here: its fake frames go with it.
+    __sanitizer_start_switch_fiber(nullptr, data.callerBottom, data.callerSize);
+#endif
+    setcontext(&data.caller);
+}
 
-    const std::function<void()> *m_work = nullptr;
-    QSemaphore m_workReady;
-    QSemaphore m_workDone;
-};
+// Segments of this size and more are aligned to it and asked to use large pages: deep recursion
+// walks the whole segment, and large pages spare it most page faults.
+constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 
-// The stack threads not in use by any translation.
-class IdleStackThreads
+std::size_t pageSize()
 {
-public:
-    ~IdleStackThreads()
-    {
-        for (StackThread *thread : m_threads)
-            end(thread);
-    }
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? std::size_t(size) : 4096;
+}
 
-    // A running thread, or null when none can be started.
-    StackThread *take()
-    {
-        {
-            QMutexLocker locker(&m_mutex);
-            if (!m_threads.empty()) {
-                StackThread *const thread = m_threads.back();
-                m_threads.pop_back();
-                return thread;
-            }
-        }
-        auto *const thread = new StackThread;
-        thread->start();
-        if (!thread->isRunning()) {
-            delete thread;
-            return nullptr;
-        }
-        return thread;
+// Maps a segment of the given size, with a guard page at its low end that turns an overrun into
+// a fault rather than a silent write. Returns null when the system gives no memory.
+void *mapSegment(std::size_t size)
+{
+    const std::size_t slack = size >= hugePageSize ? hugePageSize : 0;
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+#ifdef MAP_STACK
+    flags |= MAP_STACK;
+#endif
+    void *const mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto *base = static_cast<char *>(mapped);
+    if (slack) {
+        const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(base) % slack;
+        const std::size_t head = misalignment ? slack - misalignment : 0;
+        if (head)
+            munmap(base, head);
+        if (slack - head)
+            munmap(base + head + size, slack - head);
+        base += head;
+#ifdef MADV_HUGEPAGE
+        madvise(base, size, MADV_HUGEPAGE);
+#endif
     }
+    mprotect(base, pageSize(), PROT_NONE);
+    return base;
+}
 
-    void giveBack(StackThread *thread)
-    {
-        {
-            QMutexLocker locker(&m_mutex);
-            if (m_threads.size() < maxIdleStackThreads) {
-                m_threads.push_back(thread);
-                return;
-            }
-        }
-        end(thread);
-    }
-
-private:
-    static void end(StackThread *thread)
-    {
-        thread->finish();
-        delete thread;
-    }
-
-    QMutex m_mutex;
-    std::vector<StackThread *> m_threads;
-};
+#endif
 
 } // namespace
 
-// The lowest frame address this thread may reach with the reserve still free. Finding the main
-// thread's stack reads the process's memory map, so each thread asks once.
-std::uintptr_t StackRoom::limitOfThisThread(std::uintptr_t assumedFree)
+StackRoom::StackRoom()
 {
-    thread_local const std::uintptr_t lowEnd = queryStackLowEnd();
     const std::uintptr_t here = currentStackAddress();
-    const std::uintptr_t low = lowEnd != 0 ? lowEnd : here - std::min(here, assumedFree);
-    return low + stackReserve;
+    m_limit = here - std::min(here, std::uintptr_t(callerStackUse));
 }
 
-StackRoom::StackRoom() : m_limit(limitOfThisThread(assumedCallerStack)) {}
-
-bool StackRoom::runOnFreshStack(const std::function<void()> &work)
+StackRoom::~StackRoom()
 {
-    static IdleStackThreads idleThreads;
-    if (m_freshStacks == maxFreshStacks)
-        return false;
-    StackThread *const thread = idleThreads.take();
-    if (!thread)
-        return false;
-    ++m_freshStacks;
-    const std::uintptr_t callerLimit = m_limit;
-    thread->runWork([&] {
-        m_limit = limitOfThisThread(freshStackSize - assumedThreadOverhead);
-        work();
-    });
-    m_limit = callerLimit;
-    --m_freshStacks;
-    idleThreads.giveBack(thread);
-    return true;
+    for (int i = 0; i < m_mapped; ++i) {
+#if defined(_WIN32)
+        DeleteFiber(m_segments[i].base);
+#else
+        munmap(m_segments[i].base, m_segments[i].size);
+#endif
+    }
+#if defined(_WIN32)
+    if (m_convertedThread)
+        ConvertFiberToThread();
+#endif
 }
+
+StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
+{
+    if (m_depth == m_mapped) {
+        if (m_mapped == maxSegments)
+            return Outcome::OverBudget;
+        std::size_t mappedBytes = 0;
+        for (int i = 0; i < m_mapped; ++i)
+            mappedBytes += m_segments[i].size;
+        const std::size_t size = segmentSize(m_mapped);
+        if (mappedBytes + size > freshStackBudget)
+            return Outcome::OverBudget;
+        Segment &segment = m_segments[m_mapped];
+#if defined(_WIN32)
+        if (!IsThreadAFiber()) {
+            if (!ConvertThreadToFiber(nullptr))
+                return Outcome::OutOfMemory;
+            m_convertedThread = true;
+        }
+        segment.base = CreateFiberEx(64 * 1024, size, FIBER_FLAG_FLOAT_SWITCH, fiberEntry,
+                                     &segment.pending);
+        if (!segment.base)
+            return Outcome::OutOfMemory;
+#else
+        void *const base = mapSegment(size);
+        if (!base)
+            return Outcome::OutOfMemory;
+        segment.base = base;
+#endif
+        segment.size = size;
+        ++m_mapped;
+    }
+
+    Segment &segment = m_segments[m_depth];
+    const std::uintptr_t callerLimit = m_limit;
+    Switch data{};
+    data.call = call;
+    data.work = work;
+    data.limit = &m_limit;
+    ++m_depth;
+#if defined(_WIN32)
+    data.callerFiber = GetCurrentFiber();
+    segment.pending = &data;
+    SwitchToFiber(segment.base);
+#else
+    data.freshLimit = reinterpret_cast<std::uintptr_t>(segment.base) + pageSize() + reserve;
+    getcontext(&data.fresh);
+    data.fresh.uc_stack.ss_sp = segment.base;
+    data.fresh.uc_stack.ss_size = segment.size;
+    data.fresh.uc_link = nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(&data);
+    makecontext(&data.fresh, reinterpret_cast<void (*)()>(contextEntry), 2,
+                unsigned(address >> 32), unsigned(address & 0xffffffffu));
+#ifdef VANTREL_ADDRESS_SANITIZER
+    void *fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, segment.base, segment.size);
+#endif
+    swapcontext(&data.caller, &data.fresh);
+#ifdef VANTREL_ADDRESS_SANITIZER
+    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#endif
+#endif
+    --m_depth;
+    m_limit = callerLimit;
+    if (data.exception)
+        std::rethrow_exception(data.exception);
+    return Outcome::Ran;
+}
+
+} // namespace vantrel::internal

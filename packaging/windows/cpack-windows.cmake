@@ -23,8 +23,8 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # The Start-menu entry starts bin\vantrel.exe and shows the icon inside it.
 set(CPACK_PACKAGE_EXECUTABLES vantrel "${vantrel_display_name}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vantrel.exe")
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/dialog/vantrel.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/dialog/vantrel.ico)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/dialog/icons/vantrel.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/dialog/icons/vantrel.ico)
 set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/makensis-amd64.sh)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 

@@ -1,61 +1,29 @@
 // Runs the vantrel-translate filter as a separate process and compares its bytes and exit code.
+#include "testsupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+using namespace vantrel::testsupport;
+
 namespace {
 
-const QString filterPath = QStringLiteral(VANTREL_TRANSLATE_PATH);
-
-// How long a run may take before it counts as hanging; only a broken filter comes near it.
-const int hangTimeout = 300000;
-
-struct Run
+// The bytes of a string literal that may hold NUL bytes, without the terminating one.
+template <int size> QByteArray bytes(const char (&text)[size])
 {
-    QByteArray out;
-    QByteArray err;
-    int exitCode = -1;
-};
-
-// Runs the filter in the given folder, with the input bytes, or the named file, as standard input.
-Run runFilter(const QStringList &arguments, const QByteArray &input, const QString &folder,
-              const QString &inputFile = QString())
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    if (!inputFile.isEmpty())
-        process.setStandardInputFile(inputFile);
-    process.start(filterPath, arguments);
-    Run run;
-    if (!process.waitForStarted()) {
-        run.err = "could not start " VANTREL_TRANSLATE_PATH;
-        return run;
-    }
-    if (inputFile.isEmpty()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(hangTimeout) || process.exitStatus() != QProcess::NormalExit) {
-        run.err = "the filter did not finish normally";
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitCode();
-    return run;
+    return QByteArray(text, size - 1);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -63,6 +31,21 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// The answers to lines that nest parentheses, and signs with parentheses, `levels` deep.
+QByteArray deepLines(int levels)
+{
+    return QByteArray(levels, '(') + "1" + QByteArray(levels, ')') + "\n" +
+           QByteArray("-(").repeated(levels) + "x" + QByteArray(levels, ')') + "\n";
+}
+
+QByteArray deepAnswers(int levels)
+{
+    return " 1\n " + QByteArray("0 ").repeated(levels) + "%x" + QByteArray(" -").repeated(levels) +
+           "\n";
+}
+
+const int deepLevels = sanitized ? 100000 : 1000000; // each level's frames are larger there
 
 } // namespace
 
@@ -78,14 +61,24 @@ private slots:
     void translations();
     void diagnostics_data();
     void diagnostics();
+    void fileNamesInMessages_data();
+    void fileNamesInMessages();
+    void filesFromNulSeparatedList_data();
+    void filesFromNulSeparatedList();
+    void vimFindsTheMessages();
     void nestedTooDeeply();
-    void deepInputOnSmallStack();
+    void smallStack_data();
+    void smallStack();
     void usageErrors_data();
     void usageErrors();
     void unreadableInput_data();
     void unreadableInput();
+    void outOfMemory_data();
+    void outOfMemory();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
+    void nonBlockingStandardStreams_data();
+    void nonBlockingStandardStreams();
     void coprocessGetsEachAnswerAtOnce_data();
     void coprocessGetsEachAnswerAtOnce();
     void messagesFollowTheirAnswersInOneStream();
@@ -95,6 +88,7 @@ private slots:
 
 private:
     void compareRun(const QString &inputFile = QString());
+    QString path(const QString &name) const { return QDir(m_files.path()).filePath(name); }
 
     QTemporaryDir m_files;
     QByteArray m_usage;
@@ -103,32 +97,36 @@ private:
 void TestCli::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    const QDir dir(m_files.path());
-    QVERIFY(writeFile(dir.filePath("one.txt"), "1+2\n"));
-    QVERIFY(writeFile(dir.filePath("refused.txt"), "a+\n(b\n"));
-    QVERIFY(writeFile(dir.filePath("bom.txt"), "\xef\xbb\xbfx*2\n"));
-    QVERIFY(writeFile(dir.filePath("no newline.txt"), "2(3)"));
-    QVERIFY(writeFile(dir.filePath("cr.txt"), "1\r"));
-    QVERIFY(writeFile(dir.filePath("lf.txt"), "\n2\n"));
-    QVERIFY(writeFile(dir.filePath("unreadable.txt"), "1\n"));
-    QVERIFY(QFile::setPermissions(dir.filePath("unreadable.txt"), QFileDevice::Permissions()));
-    QVERIFY(dir.mkdir("folder"));
+    QVERIFY(writeFile(path("one.txt"), "1+2\n"));
+    QVERIFY(writeFile(path("refused.txt"), "a+\n(b\n"));
+    QVERIFY(writeFile(path("bom.txt"), "\xef\xbb\xbfx*2\n"));
+    QVERIFY(writeFile(path("no newline.txt"), "2(3)"));
+    QVERIFY(writeFile(path("cr.txt"), "1\r"));
+    QVERIFY(writeFile(path("lf.txt"), "\n2\n"));
+    QVERIFY(writeFile(path("a b.txt"), "1+2\n"));
+    QVERIFY(writeFile(path("line\nfeed.txt"), "2(3)\n"));
+    QVERIFY(writeFile(path("names"), bytes("a b.txt\0line\nfeed.txt\0")));
+    QVERIFY(writeFile(path("names with -"), bytes("-\0a b.txt\0")));
+    QVERIFY(writeFile(path("unreadable.txt"), "1\n"));
+    QVERIFY(QFile::setPermissions(path("unreadable.txt"), QFileDevice::Permissions()));
+    QVERIFY(QDir(m_files.path()).mkdir("folder"));
 
-    const Run help = runFilter({"--help"}, {}, m_files.path());
+    const Run help = runFilter({"--help"});
     QCOMPARE(help.exitCode, 0);
     m_usage = help.out;
 }
 
 void TestCli::help()
 {
-    QVERIFY(m_usage.startsWith(
-        "Usage: vantrel-translate [--lines] [-f FILE | --file FILE]... [--] [TEXT]\n"));
-    for (const char *option : {"--lines", "-f, --file FILE", "-h, --help", "--version",
-                               "vantrel-translate -- -x\n", "SOURCE:LINE:COLUMN: MESSAGE"})
+    QVERIFY(m_usage.startsWith("Usage: vantrel-translate [OPTION]... [-f FILE]... [--] [TEXT]\n"));
+    for (const char *option :
+         {"-f, --file=FILE", "--files0-from=F", "--lines", "-w, --whole", "-z, --null",
+          "-h, --help", "--version", "vantrel-translate -- -x\n", "SOURCE:LINE:COLUMN: error:"})
         QVERIFY2(m_usage.contains(option), option);
-    QVERIFY(m_usage.endsWith('\n'));
-    for (const char *arguments : {"-h", "--lines --help", "-f x --help"}) {
-        const Run run = runFilter(QString::fromLatin1(arguments).split(' '), {}, m_files.path());
+    QVERIFY(
+        m_usage.endsWith("The manual page vantrel-translate(1) describes the filter in full.\n"));
+    for (const char *arguments : {"-h", "--lines --help", "-f x --help", "--he", "-wh"}) {
+        const Run run = runFilter(QString::fromLatin1(arguments).split(' '));
         QCOMPARE(run.out, m_usage);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
@@ -137,10 +135,17 @@ void TestCli::help()
 
 void TestCli::version()
 {
-    const Run run = runFilter({"--version"}, {}, m_files.path());
-    QCOMPARE(run.out, QByteArray("vantrel-translate " VANTREL_VERSION "\n"));
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.exitCode, 0);
+    for (const char *argument : {"--version", "--v"}) {
+        const Run run = runFilter({argument});
+        QCOMPARE(run.out,
+                 QByteArray("vantrel-translate (Vantrel Expression Converter) " VANTREL_VERSION "\n"
+                            "Copyright (C) 2026 the Vantrel Expression Converter authors.\n"
+                            "License MIT: <https://opensource.org/license/mit>.\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n"));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+    }
 }
 
 // All the tables have the same columns and are checked the same way.
@@ -183,47 +188,73 @@ void TestCli::translations_data()
     row("argument after --", {"--", "-x"}, {}, " 0 %x -\n");
     row("argument with no-break spaces", {QString::fromUtf8("1\xc2\xa0+\xc2\xa0 2")}, {},
         " 1 2 +\n");
-    row("argument with a paragraph separator", {QString::fromUtf8("1+\xe2\x80\xa9 2")}, {},
-        " 1 2 +\n");
-
-    row("standard input with line breaks is one input", {}, "3 + 4\n* 5\r\n", " 3 4 5 * +\n");
-    row("empty standard input", {}, {}, " \n");
-    row("byte-order mark at the start of standard input", {}, "\xef\xbb\xbf-1", " 0 1 -\n");
-    row("only a byte-order mark", {}, "\xef\xbb\xbf", " \n");
-    row("standard input with box line breaks", {}, "1\r+\xe2\x80\xa8 2\xef\xb7\x90*3",
+    row("argument on lines is one input", {QString::fromUtf8("1+\xe2\x80\xa9 2\n*3")}, {},
         " 1 2 3 * +\n");
+    row("argument with NUL answers", {"-z", "1+2"}, {}, bytes(" 1 2 +\0"));
 
-    row("lines", {"--lines"}, "1+2\nsqrt(2)\r\n\n2*x", " 1 2 +\n  2 sqrt\n \n 2 %x *\n");
-    row("lines of empty standard input", {"--lines"}, {}, {});
-    row("lines end where the box starts a new line", {"--lines"},
+    // Lines by default: one answer line per input line.
+    row("lines", {}, "1+2\n3+4\n", " 1 2 +\n 3 4 +\n");
+    row("lines of names", {}, "a+b\nc+d\n", " %a %b +\n %c %d +\n");
+    row("lines with empty ones", {}, "1+2\nsqrt(2)\r\n\n2*x", " 1 2 +\n  2 sqrt\n \n 2 %x *\n");
+    row("lines as before with --lines", {"--lines"}, "1+2\nx\n", " 1 2 +\n %x\n");
+    row("lines with --lines shortened", {"--li"}, "1+2\nx\n", " 1 2 +\n %x\n");
+    row("lines of empty standard input", {}, {}, {});
+    row("lines end where the box starts a new line", {},
         "1\r2\r\n3\xe2\x80\xa8"
         "4\xe2\x80\xa9"
         "5\xef\xb7\x90"
         "6\xef\xb7\x91"
         "7\n\r8",
         " 1\n 2\n 3\n 4\n 5\n 6\n 7\n \n 8\n");
-    row("lines with no-break spaces", {"--lines"},
+    row("lines with no-break spaces", {},
         "a\xc2\xa0+\xc2\xa0"
         "b\n",
         " %a %b +\n");
-    row("lines drop a byte-order mark only at the start", {"--lines"},
+    row("lines drop a byte-order mark only at the start", {},
         "\xef\xbb\xbf"
         "1\n2\n",
         " 1\n 2\n");
-    row("lines of a line longer than the read buffer", {"--lines"},
+    row("lines of a line longer than the read buffer", {},
         "1\n" + QByteArray("1+").repeated(50000) + "1\n3",
         " 1\n 1" + QByteArray(" 1 +").repeated(50000) + "\n 3\n");
+
+    // --whole: each source is one input, as the dialog reads its box.
+    row("whole", {"--whole"}, "1+2\n3+4\n", " 1 23 + 4 +\n");
+    row("whole with -w", {"-w"}, "3 + 4\n* 5\r\n", " 3 4 5 * +\n");
+    row("whole with --whole shortened", {"--wh"}, "3 +\n4", " 3 4 +\n");
+    row("whole after --lines: the last one counts", {"--lines", "-w"}, "3 +\n4", " 3 4 +\n");
+    row("lines after --whole: the last one counts", {"-w", "--lines"}, "3\n4", " 3\n 4\n");
+    row("whole of empty standard input", {"-w"}, {}, " \n");
+    row("whole with a byte-order mark at the start", {"-w"}, "\xef\xbb\xbf-1", " 0 1 -\n");
+    row("whole of only a byte-order mark", {"-w"}, "\xef\xbb\xbf", " \n");
+    row("whole with box line breaks", {"-w"}, "1\r+\xe2\x80\xa8 2\xef\xb7\x90*3", " 1 2 3 * +\n");
+    row("whole with NUL answers", {"-zw"}, "1+\n2", bytes(" 1 2 +\0"));
+
+    // -z: records and answers end with NUL bytes; line ends are white space.
+    row("records", {"-z"}, bytes("1+2\0a\nb\0"), bytes(" 1 2 +\0 %ab\0"));
+    row("records with --null", {"--null"},
+        bytes("1+2\0"
+              "3"),
+        bytes(" 1 2 +\0 3\0"));
+    row("records with --null shortened", {"--nu"}, bytes("1\0"), bytes(" 1\0"));
+    row("records across line ends", {"-z"}, bytes("1\r\n+\xe2\x80\xa8 2\0"), bytes(" 1 2 +\0"));
+    row("records of empty standard input", {"-z"}, {}, {});
+    row("empty records", {"-z"}, bytes("\0\0"), bytes(" \0 \0"));
 
     row("files", {"-f", "one.txt", "--file", "bom.txt"}, {}, " 1 2 +\n %x 2 *\n");
     row("file options written together with their names", {"-fone.txt", "--file=bom.txt"}, {},
         " 1 2 +\n %x 2 *\n");
-    row("files and standard input", {"-f", "one.txt", "-f", "-", "-f", "one.txt"}, "x*\ny",
-        " 1 2 +\n %x %y *\n 1 2 +\n");
-    row("standard input twice goes on where it stopped", {"-f", "-", "-f", "-"}, "1", " 1\n \n");
-    row("lines of files", {"--lines", "-f", "bom.txt", "-f", "-", "-f", "one.txt"}, "a\nb",
-        " %x 2 *\n %a\n %b\n 1 2 +\n");
+    row("file options in a cluster", {"-wzfone.txt", "-zf", "bom.txt"}, {},
+        bytes(" 1 2 +\0 %x 2 *\0"));
+    row("files and standard input", {"-f", "one.txt", "-f", "-", "-f", "one.txt"}, "x*2\ny",
+        " 1 2 +\n %x 2 *\n %y\n 1 2 +\n");
+    row("whole files and standard input", {"-w", "-f", "one.txt", "-f", "-", "-f", "one.txt"},
+        "x*\ny", " 1 2 +\n %x %y *\n 1 2 +\n");
+    row("standard input twice goes on where it stopped", {"-f", "-", "-f", "-"}, "1\n2",
+        " 1\n 2\n");
+    row("whole standard input twice", {"-w", "-f", "-", "-f", "-"}, "1", " 1\n \n");
     row("a carriage return ending one file and a line feed starting the next",
-        {"--lines", "-f", "cr.txt", "-f", "lf.txt"}, {}, " 1\n \n 2\n");
+        {"-f", "cr.txt", "-f", "lf.txt"}, {}, " 1\n \n 2\n");
 }
 
 void TestCli::translations()
@@ -236,62 +267,77 @@ void TestCli::diagnostics_data()
     addRunColumns();
     const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
                         const QByteArray &out, const QByteArray &err) {
-        QTest::newRow(name) << arguments << input << out << "vantrel-translate: " + err + '\n' << 1;
+        QTest::newRow(name) << arguments << input << out << err << 1;
     };
-    const QByteArray end = "cannot translate: unexpected end of input";
-    const QByteArray lineEnd = "cannot translate: unexpected end of line";
+    const QByteArray end = "error: cannot translate: unexpected end of input\n";
+    const QByteArray lineEnd = "error: cannot translate: unexpected end of line\n";
+    const QByteArray stops = "error: cannot translate\n";
+    const QByteArray invalid = "error: invalid UTF-8\n";
 
-    row("argument", {"2(3)"}, {}, "\n", "<text>:1:2: cannot translate");
+    row("argument", {"2(3)"}, {}, "\n", "<text>:1:2: " + stops);
     row("argument stopping at the end", {"(1+2"}, {}, "\n", "<text>:1:5: " + end);
     row("argument stopping at the end before spaces", {"1+ \t "}, {}, "\n", "<text>:1:3: " + end);
     row("argument with a non-ASCII character", {QString::fromUtf8("ab+\xc3\xa9")}, {}, "\n",
-        "<text>:1:4: cannot translate");
+        "<text>:1:4: " + stops);
     // QString::fromUtf8 would drop the mark itself.
     row("argument keeps a byte-order mark", {QChar(0xFEFF) + QStringLiteral("1")}, {}, "\n",
-        "<text>:1:1: cannot translate");
-    row("argument on two lines", {"1+\n2)"}, {}, "\n", "<text>:2:2: cannot translate");
+        "<text>:1:1: " + stops);
+    row("argument on two lines", {"1+\n2)"}, {}, "\n", "<text>:2:2: " + stops);
+    row("argument with NUL answers", {"-z", "1+"}, {}, bytes("\0"), "<text>:1:3: " + end);
 
-    row("standard input", {}, "1 +\n2 ) * 3\n", "\n", "<stdin>:2:3: cannot translate");
-    row("standard input stopping at the end", {}, "(1+2\n\n", "\n", "<stdin>:1:5: " + end);
-    row("standard input counting after a byte-order mark", {}, "\xef\xbb\xbf(1", "\n",
-        "<stdin>:1:3: " + end);
-    row("standard input counting lines at a lone carriage return", {}, "1+\r2)", "\n",
-        "<stdin>:2:2: cannot translate");
-    row("standard input with a NUL byte", {}, QByteArray("1\0", 2), "\n",
-        "<stdin>:1:2: cannot translate");
-
-    row("invalid byte", {},
-        "1+\xff"
-        "2",
-        "\n", "<stdin>:1:3: invalid UTF-8");
-    row("invalid byte after the place where the translation stops", {}, "2(3)\xff", "\n",
-        "<stdin>:1:5: invalid UTF-8");
-    row("invalid byte counted after a character outside the BMP", {}, "x\n\xf0\x9d\x91\xa5\xff",
-        "\n", "<stdin>:2:2: invalid UTF-8");
-    row("lone continuation byte", {}, "1\x80", "\n", "<stdin>:1:2: invalid UTF-8");
-    row("overlong form", {}, "1+\xc0\xb1", "\n", "<stdin>:1:3: invalid UTF-8");
-    row("encoded surrogate", {}, "1\xed\xa0\x80", "\n", "<stdin>:1:2: invalid UTF-8");
-    row("beyond U+10FFFF", {}, "\xf4\x90\x80\x80", "\n", "<stdin>:1:1: invalid UTF-8");
-    row("sequence cut off by the end", {}, "1+\xe2\x82", "\n", "<stdin>:1:3: invalid UTF-8");
-
-    row("lines", {"--lines"}, "1+2\n2(3)\n(1+\n", " 1 2 +\n\n\n",
-        "<stdin>:2:2: cannot translate\nvantrel-translate: <stdin>:3:4: " + lineEnd);
-    row("lines counted at the box's line ends", {"--lines"}, "1\r2\r\n3\xe2\x80\xa8(4",
-        " 1\n 2\n 3\n\n", "<stdin>:4:3: " + lineEnd);
-    row("lines with a byte-order mark not at the start", {"--lines"},
+    row("lines", {}, "1+2\n2(3)\n(1+\n", " 1 2 +\n\n\n",
+        "<stdin>:2:2: " + stops + "<stdin>:3:4: " + lineEnd);
+    row("lines stopping at the end before spaces", {}, "1\n1+ \t \n", " 1\n\n",
+        "<stdin>:2:3: " + lineEnd);
+    row("lines counted at the box's line ends", {}, "1\r2\r\n3\xe2\x80\xa8(4", " 1\n 2\n 3\n\n",
+        "<stdin>:4:3: " + lineEnd);
+    row("lines with a byte-order mark not at the start", {},
         "1\n\xef\xbb\xbf"
         "2\n",
-        " 1\n\n", "<stdin>:2:1: cannot translate");
-    row("lines with an invalid byte", {"--lines"}, "x\n\xc3\xa9\xff\nz\n", " %x\n\n %z\n",
-        "<stdin>:2:2: invalid UTF-8");
+        " 1\n\n", "<stdin>:2:1: " + stops);
+    row("lines with an invalid byte", {}, "x\n\xc3\xa9\xff\nz\n", " %x\n\n %z\n",
+        "<stdin>:2:2: " + invalid);
+    row("lines with a NUL byte", {}, bytes("1\n2\0\n"), " 1\n\n", "<stdin>:2:2: " + stops);
 
-    row("file", {"-f", "refused.txt"}, {}, "\n", "refused.txt:2:3: " + end);
-    row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: cannot translate");
-    row("lines of files",
-        {"--lines", "-f", "one.txt", "--file", "refused.txt", "-f", "no newline.txt"}, {},
+    row("whole", {"-w"}, "1 +\n2 ) * 3\n", "\n", "<stdin>:2:3: " + stops);
+    row("whole stopping at the end", {"-w"}, "(1+2\n\n", "\n", "<stdin>:1:5: " + end);
+    row("whole counting after a byte-order mark", {"-w"}, "\xef\xbb\xbf(1", "\n",
+        "<stdin>:1:3: " + end);
+    row("whole counting lines at a lone carriage return", {"-w"}, "1+\r2)", "\n",
+        "<stdin>:2:2: " + stops);
+    row("whole with a NUL byte", {"-w"}, bytes("1\0"), "\n", "<stdin>:1:2: " + stops);
+    row("whole with an invalid byte", {"-w"},
+        "1+\xff"
+        "2",
+        "\n", "<stdin>:1:3: " + invalid);
+    row("invalid byte after the place where the translation stops", {"-w"}, "2(3)\xff", "\n",
+        "<stdin>:1:5: " + invalid);
+    row("invalid byte counted after a character outside the BMP", {"-w"}, "x\n\xf0\x9d\x91\xa5\xff",
+        "\n", "<stdin>:2:2: " + invalid);
+    row("lone continuation byte", {}, "1\x80", "\n", "<stdin>:1:2: " + invalid);
+    row("overlong form", {}, "1+\xc0\xb1", "\n", "<stdin>:1:3: " + invalid);
+    row("encoded surrogate", {}, "1\xed\xa0\x80", "\n", "<stdin>:1:2: " + invalid);
+    row("beyond U+10FFFF", {}, "\xf4\x90\x80\x80", "\n", "<stdin>:1:1: " + invalid);
+    row("sequence cut off by the end", {}, "1+\xe2\x82", "\n", "<stdin>:1:3: " + invalid);
+
+    // A record's line is its number, its column counts every character from its start.
+    row("records", {"-z"},
+        bytes("1+2\0"
+              "2(3)\0(1+\0"),
+        bytes(" 1 2 +\0\0\0"), "<stdin>:2:2: " + stops + "<stdin>:3:4: " + end);
+    row("records counting columns across line ends", {"-z"}, bytes("1+\r\n2)\0"), bytes("\0"),
+        "<stdin>:1:5: " + stops);
+    row("records stopping at the end before a line end", {"-z"}, bytes("x\0(1+\n\0"),
+        bytes(" %x\0\0"), "<stdin>:2:4: " + end);
+
+    row("whole file", {"-w", "-f", "refused.txt"}, {}, "\n", "refused.txt:2:3: " + end);
+    row("lines of a file", {"-f", "refused.txt"}, {}, "\n\n",
+        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd);
+    row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: " + stops);
+    row("lines of files", {"-f", "one.txt", "--file", "refused.txt", "-f", "no newline.txt"}, {},
         " 1 2 +\n\n\n\n",
-        "refused.txt:1:3: " + lineEnd + "\nvantrel-translate: refused.txt:2:3: " + lineEnd +
-            "\nvantrel-translate: no newline.txt:1:2: cannot translate");
+        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd +
+            "no newline.txt:1:2: " + stops);
 }
 
 void TestCli::diagnostics()
@@ -299,45 +345,167 @@ void TestCli::diagnostics()
     compareRun();
 }
 
+// File names reach messages quoted where they need it, so that no character in a name can
+// start a line of its own. In front of a place a name stays as it is unless it holds a control
+// character, so that editors find the file.
+void TestCli::fileNamesInMessages_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArray>("expectedErr");
+    const auto row = [](const char *name, const char *arguments, const QByteArray &err) {
+        QTest::newRow(name)
+            << QStringLiteral("\"$VANTREL_TRANSLATE\" %1").arg(QString::fromUtf8(arguments)) << err;
+    };
+    const QByteArray missing = ": No such file or directory\n";
+
+    row("plain name", "-f missing.txt", "vantrel-translate: cannot open missing.txt" + missing);
+    row("name with a space", "-f 'no such.txt'",
+        "vantrel-translate: cannot open 'no such.txt'" + missing);
+    row("name with a line feed", "-f $'a\\nb'",
+        "vantrel-translate: cannot open 'a'$'\\n''b'" + missing);
+    row("name beginning with control characters", "-f $'\\t\\001x'",
+        "vantrel-translate: cannot open $'\\t\\001''x'" + missing);
+    row("name with a quote", "-f \"it's\"", "vantrel-translate: cannot open 'it'\\''s'" + missing);
+    row("name with a byte that is not UTF-8", "-f $'a\\377'",
+        "vantrel-translate: cannot open 'a'$'\\377'" + missing);
+    row("name with a C1 control character", "-f $'a\\u0085'",
+        "vantrel-translate: cannot open 'a'$'\\302\\205'" + missing);
+    row("name with a letter outside ASCII", "-f 'caf\xc3\xa9'",
+        "vantrel-translate: cannot open 'caf\xc3\xa9'" + missing);
+    row("names list", "--files0-from=$'x\\ny'",
+        "vantrel-translate: cannot open 'x'$'\\n''y'" + missing);
+    row("place after a name with a space", "-f 'no newline.txt'",
+        "no newline.txt:1:2: error: cannot translate\n");
+    row("place after a name with a line feed", "-f $'line\\nfeed.txt'",
+        "'line'$'\\n''feed.txt':1:2: error: cannot translate\n");
+}
+
+void TestCli::fileNamesInMessages()
+{
+    QFETCH(QString, script);
+    QFETCH(QByteArray, expectedErr);
+    const Run run = runShell(script + QStringLiteral(" 2>&1 >/dev/null; echo \"status $?\""), {},
+                             m_files.path());
+    QCOMPARE(run.out.left(run.out.lastIndexOf("status ")), expectedErr);
+}
+
+void TestCli::filesFromNulSeparatedList_data()
+{
+    addRunColumns();
+    const QByteArray names("a b.txt\0line\nfeed.txt\0", 22);
+    const QByteArray refused = "'line'$'\\n''feed.txt':1:2: error: cannot translate\n";
+    const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
+                        const QByteArray &out, const QByteArray &err, int exit) {
+        QTest::newRow(name) << arguments << input << out << err << exit;
+    };
+
+    row("names from a file", {"--files0-from=names"}, {}, " 1 2 +\n\n", refused, 1);
+    row("names from a file given apart", {"--files0-from", "names"}, {}, " 1 2 +\n\n", refused, 1);
+    row("names from a file, option shortened", {"--files0=names"}, {}, " 1 2 +\n\n", refused, 1);
+    row("names from standard input", {"--files0-from=-"}, names, " 1 2 +\n\n", refused, 1);
+    row("whole files", {"-w", "--files0-from=-"}, names, " 1 2 +\n\n", refused, 1);
+    row("records", {"-z", "--files0-from=-"}, names, bytes(" 1 2 +\0\0"),
+        "'line'$'\\n''feed.txt':1:2: error: cannot translate\n", 1);
+    row("last name without its NUL", {"--files0-from=-"}, "a b.txt", " 1 2 +\n", {}, 0);
+    row("no names", {"--files0-from=-"}, {}, {}, {}, 0);
+    row("- among names from a file is standard input", {"--files0-from=names with -"}, "x\n",
+        " %x\n 1 2 +\n", {}, 0);
+    row("- among names from standard input", {"--files0-from=-"}, bytes("-\0a b.txt\0"), " 1 2 +\n",
+        "vantrel-translate: when reading file names from standard input, no file name of '-' "
+        "allowed\n",
+        2);
+    row("empty name", {"--files0-from=-"}, bytes("a b.txt\0\0a b.txt\0"), " 1 2 +\n 1 2 +\n",
+        "vantrel-translate: <stdin>:2: invalid zero-length file name\n", 2);
+    row("missing file among the names", {"--files0-from=-"}, bytes("missing.txt\0a b.txt\0"),
+        " 1 2 +\n", "vantrel-translate: cannot open missing.txt: No such file or directory\n", 2);
+    row("missing list", {"--files0-from=missing"}, {}, {},
+        "vantrel-translate: cannot open missing: No such file or directory\n", 2);
+}
+
+void TestCli::filesFromNulSeparatedList()
+{
+    compareRun();
+}
+
+// Vim's default 'errorformat' reads the messages and lands on the right file, line and column.
+void TestCli::vimFindsTheMessages()
+{
+    const QString vim = QStandardPaths::findExecutable(QStringLiteral("vim"));
+    QVERIFY2(!vim.isEmpty(), "vim is not installed; the project's setup installs vim-nox");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(writeFile(dir.filePath("e.txt"), "1+2\n3 +\n"));
+    QVERIFY(writeFile(dir.filePath("sub/f.txt"), "x\ny\n2(3)\n"));
+    QVERIFY(writeFile(dir.filePath("list.vim"),
+                      "cgetfile errors.txt\n"
+                      "let lines = []\n"
+                      "for e in getqflist()\n"
+                      "  call add(lines, bufname(e.bufnr) . '|' . e.lnum . '|' . e.col . '|' .\n"
+                      "    \\ e.valid . '|' . e.text)\n"
+                      "endfor\n"
+                      "call writefile(lines, 'quickfix.txt')\n"
+                      "qall!\n"));
+    const Run filter = runShell(QStringLiteral("\"$VANTREL_TRANSLATE\" -f e.txt -f sub/f.txt "
+                                               "-f - 2>errors.txt"),
+                                "(\n", dir.path());
+    QCOMPARE(filter.exitCode, 1);
+
+    QProcess editor;
+    editor.setWorkingDirectory(dir.path());
+    editor.start(vim, {"-es", "-u", "NONE", "-i", "NONE", "-N", "-S", "list.vim"});
+    QVERIFY(editor.waitForFinished(60000));
+    QFile list(dir.filePath("quickfix.txt"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(),
+             QByteArray("e.txt|2|4|1| error: cannot translate: unexpected end of line\n"
+                        "sub/f.txt|3|2|1| error: cannot translate\n"
+                        "<stdin>|1|2|1| error: cannot translate: unexpected end of line\n"));
+}
+
 // An input nested beyond what the translator can take is refused as a whole. Where exactly it
-// stops depends on the translator's limit and on the stack it starts with, so only the form of
-// the message is fixed here.
+// stops depends on the translator's limit, so only the form of the message is fixed here.
 void TestCli::nestedTooDeeply()
 {
     const int levels = 4000000; // beyond the limit, whether it counts levels or stack bytes
     const QByteArray input = "x=1;\n" + QByteArray(levels, '(') + '1' + QByteArray(levels, ')');
-    const Run run = runFilter({}, input, m_files.path());
+    const Run run = runFilter({"--whole"}, input);
     QCOMPARE(run.out, QByteArray("\n"));
     QCOMPARE(run.exitCode, 1);
     const QRegularExpression form(
-        QStringLiteral("^vantrel-translate: <stdin>:2:([0-9]+): nested too deeply\n$"));
+        QStringLiteral("^<stdin>:2:([0-9]+): error: nested too deeply\n$"));
     const QRegularExpressionMatch match = form.match(QString::fromUtf8(run.err));
     QVERIFY2(match.hasMatch(), run.err.left(200).constData());
     const qint64 column = match.captured(1).toLongLong();
     QVERIFY2(column > 1 && column <= levels, qPrintable(match.captured(1)));
 }
 
-// The filter translates deep input whatever stack the system gives it, as with "ulimit -s 128".
-void TestCli::deepInputOnSmallStack()
+// The filter keeps no large buffer on its stack, and the translator keeps to a small part of it
+// and continues deeper nesting on stacks of its own.
+void TestCli::smallStack_data()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    const int levels = 100000; // each level's frames are several times larger
-#else
-    const int levels = 1000000;
-#endif
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {"-c", "ulimit -s 128 && exec \"$0\" --lines", filterPath});
-    QVERIFY(shell.waitForStarted());
-    shell.write(QByteArray(levels, '(') + "1" + QByteArray(levels, ')') + "\n" +
-                QByteArray("-(").repeated(levels) + "x" + QByteArray(levels, ')') + "\n");
-    shell.closeWriteChannel();
-    QVERIFY(shell.waitForFinished(hangTimeout));
-    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(shell.readAllStandardError(), QByteArray());
-    QCOMPARE(shell.exitCode(), 0);
-    const QByteArray negated =
-        " " + QByteArray("0 ").repeated(levels) + "%x" + QByteArray(" -").repeated(levels) + "\n";
-    QVERIFY(shell.readAllStandardOutput() == " 1\n" + negated);
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expectedOut");
+
+    QTest::newRow("version")
+        << "--version" << QByteArray()
+        << QByteArray("vantrel-translate (Vantrel Expression Converter) " VANTREL_VERSION "\n");
+    QTest::newRow("deep lines") << "" << deepLines(deepLevels) << deepAnswers(deepLevels);
+    QTest::newRow("deep whole input")
+        << "--whole" << QByteArray(deepLevels, '(') + "x" + QByteArray(deepLevels, ')')
+        << QByteArray(" %x\n");
+}
+
+void TestCli::smallStack()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expectedOut);
+    const Run run = runShell("ulimit -s 64 && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.startsWith(expectedOut), run.out.left(200).constData());
+    QCOMPARE(run.exitCode, 0);
 }
 
 void TestCli::usageErrors_data()
@@ -353,14 +521,28 @@ void TestCli::usageErrors_data()
     row("unknown option that is an expression", {"-x"}, "unknown option '-x'" + hint + "-x");
     row("unknown option that is an expression needing quotes", {"-(1+2)*3"},
         "unknown option '-(1+2)*3'" + hint + "'-(1+2)*3'");
-    row("unknown long option", {"1", "--line"}, "unknown option '--line'");
+    row("unknown option in a cluster", {"-w;"}, "unknown option '-;'");
+    row("unknown long option", {"1", "--linez"}, "unknown option '--linez'");
+    row("unknown long option with a value", {"--colour=always"}, "unknown option '--colour'");
+    row("ambiguous abbreviation", {"--fi", "x"},
+        "option '--fi' is ambiguous; possibilities: '--file' '--files0-from'");
+    row("ambiguous abbreviation with a value", {"--f=x"},
+        "option '--f' is ambiguous; possibilities: '--file' '--files0-from'");
+    row("option without a value given one", {"--whole=yes"}, "option '--whole' takes no argument");
+    row("abbreviation without a value given one", {"--nu=1"}, "option '--null' takes no argument");
     row("lone dash", {"-"}, "unknown option '-'");
     row("two texts", {"1", "2"},
         "more than one TEXT given (quote an expression that contains spaces)");
-    row("text with lines", {"--lines", "1"}, "TEXT cannot be given together with --lines");
+    row("text with --lines", {"--lines", "1"}, "TEXT cannot be given together with --lines");
+    row("text with --whole", {"1", "-w"}, "TEXT cannot be given together with --whole");
     row("text with a file", {"-f", "one.txt", "1"}, "TEXT cannot be given together with --file");
-    row("file option without a name", {"--lines", "-f"}, "option '-f' needs a FILE");
+    row("text with a names list", {"--files0-from=names", "1"},
+        "TEXT cannot be given together with --files0-from");
+    row("file with a names list", {"--files0-from=names", "-f", "one.txt"},
+        "--file cannot be given together with --files0-from");
+    row("file option without a name", {"-w", "-f"}, "option '-f' needs a FILE");
     row("long file option without a name", {"--file"}, "option '--file' needs a FILE");
+    row("names list option without a name", {"--files0"}, "option '--files0-from' needs a FILE");
 }
 
 void TestCli::usageErrors()
@@ -379,7 +561,7 @@ void TestCli::unreadableInput_data()
 
     row("standard input is a folder", {}, {},
         "vantrel-translate: cannot read <stdin>: Is a directory\n", QStringLiteral("/"));
-    row("lines of standard input that is a folder", {"--lines"}, {},
+    row("whole standard input that is a folder", {"--whole"}, {},
         "vantrel-translate: cannot read <stdin>: Is a directory\n", QStringLiteral("/"));
     row("file is a folder", {"-f", "folder"}, {},
         "vantrel-translate: cannot read folder: Is a directory\n");
@@ -387,15 +569,16 @@ void TestCli::unreadableInput_data()
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
     row("file without read permission", {"-f", "unreadable.txt"}, {},
         "vantrel-translate: cannot open unreadable.txt: Permission denied\n");
-    row("read error", {"--lines", "-f", "/proc/self/mem"}, {},
+    row("read error", {"-f", "/proc/self/mem"}, {},
         "vantrel-translate: cannot read /proc/self/mem: Input/output error\n");
     row("earlier answers stay and later files are read",
-        {"-f", "one.txt", "-f", "missing.txt", "-f", "bom.txt"}, " 1 2 +\n %x 2 *\n",
+        {"-w", "-f", "one.txt", "-f", "missing.txt", "-f", "bom.txt"}, " 1 2 +\n %x 2 *\n",
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
-    row("lines before a folder stay", {"--lines", "-f", "one.txt", "-f", "folder"}, " 1 2 +\n",
+    row("lines before a folder stay", {"-f", "one.txt", "-f", "folder"}, " 1 2 +\n",
         "vantrel-translate: cannot read folder: Is a directory\n");
-    row("trouble outweighs a refused input", {"-f", "refused.txt", "-f", "missing.txt"}, "\n",
-        "vantrel-translate: refused.txt:2:3: cannot translate: unexpected end of input\n"
+    row("trouble outweighs a refused input", {"-f", "refused.txt", "-f", "missing.txt"}, "\n\n",
+        "refused.txt:1:3: error: cannot translate: unexpected end of line\n"
+        "refused.txt:2:3: error: cannot translate: unexpected end of line\n"
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
 }
 
@@ -403,12 +586,55 @@ void TestCli::unreadableInput()
 {
     QFETCH(QStringList, arguments);
     if (arguments.contains("unreadable.txt") &&
-        QFile(QDir(m_files.path()).filePath("unreadable.txt")).open(QIODevice::ReadOnly))
+        QFile(path("unreadable.txt")).open(QIODevice::ReadOnly))
         QSKIP("this user may read a file without read permission (root)");
     if (arguments.contains("/proc/self/mem") && !QFile::exists("/proc/self/mem"))
         QSKIP("this system has no /proc/self/mem");
     QFETCH(QString, inputFile);
     compareRun(inputFile);
+}
+
+// A line far larger than the memory the filter may have comes after a few small ones: their
+// answers are written, and the large one is reported at its place.
+void TestCli::outOfMemory_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QByteArray>("expectedOut");
+    QTest::addColumn<QByteArray>("expectedErr");
+
+    QTest::newRow("lines") << "" << QByteArray(" 1 2 +\n 3\n")
+                           << QByteArray("<stdin>:3:1: error: out of memory\n");
+    QTest::newRow("records") << "-z" << bytes(" 1 2 +\0 3\0")
+                             << QByteArray("<stdin>:3:1: error: out of memory\n");
+    QTest::newRow("whole") << "-w" << QByteArray()
+                           << QByteArray("<stdin>:1:1: error: out of memory\n");
+}
+
+void TestCli::outOfMemory()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QByteArray, expectedOut);
+    QFETCH(QByteArray, expectedErr);
+    // A limit of address space would stop AddressSanitizer before the filter starts; its own
+    // allocator can refuse large blocks instead.
+    const QString limit = sanitized ? QStringLiteral("export ASAN_OPTIONS=${ASAN_OPTIONS:+"
+                                                     "$ASAN_OPTIONS:}allocator_may_return_null="
+                                                     "1:max_allocation_size_mb=256; ")
+                                    : QStringLiteral("ulimit -v 400000; ");
+    const QString separator = arguments == "-z" ? QStringLiteral("\\0") : QStringLiteral("\\n");
+    const Run run =
+        runShell(QStringLiteral("{ printf '1+2%1 3%1'; head -c 1000000000 /dev/zero | tr '\\0' 1; "
+                                "printf '%1 4%1'; } | (%2exec \"$VANTREL_TRANSLATE\" %3)")
+                     .arg(separator, limit, arguments));
+    // The sanitizer says so itself when it refuses a block.
+    QByteArray err;
+    for (const QByteArray &line : run.err.split('\n')) {
+        if (!line.isEmpty() && !line.contains("WARNING: AddressSanitizer failed to allocate"))
+            err += line + '\n';
+    }
+    QCOMPARE(err, expectedErr);
+    QCOMPARE(run.out, expectedOut);
+    QCOMPARE(run.exitCode, 2);
 }
 
 void TestCli::outputThatCannotBeWritten_data()
@@ -419,7 +645,8 @@ void TestCli::outputThatCannotBeWritten_data()
     QTest::newRow("argument") << QStringList{"1+2"} << QByteArray();
     QTest::newRow("refused argument") << QStringList{"1+"} << QByteArray();
     QTest::newRow("standard input") << QStringList() << QByteArray("1+2");
-    QTest::newRow("lines") << QStringList{"--lines"} << QByteArray("1\n2\n");
+    QTest::newRow("whole") << QStringList{"-w"} << QByteArray("1\n2\n");
+    QTest::newRow("records") << QStringList{"-z"} << bytes("1\0002");
     QTest::newRow("file") << QStringList{"-f", "one.txt"} << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << QByteArray();
@@ -435,7 +662,7 @@ void TestCli::outputThatCannotBeWritten()
     QProcess process;
     process.setWorkingDirectory(m_files.path());
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(filterPath, arguments);
+    process.start(filterPath(), arguments);
     process.write(input);
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(hangTimeout));
@@ -445,6 +672,91 @@ void TestCli::outputThatCannotBeWritten()
     QCOMPARE(process.exitCode(), 2);
 }
 
+void TestCli::nonBlockingStandardStreams_data()
+{
+    QTest::addColumn<bool>("nonBlockingInput");
+    QTest::newRow("output read slowly") << false;
+    QTest::newRow("input written slowly") << true;
+}
+
+// A parent may hand the filter a standard input or output on which reads and writes do not
+// wait ("try again"); the filter waits itself, and every answer arrives.
+void TestCli::nonBlockingStandardStreams()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("non-blocking descriptors are set with fcntl");
+#else
+    QFETCH(bool, nonBlockingInput);
+    const int lines = 200000; // several times what a pipe holds
+    const QByteArray input = QByteArray("1+2\nx*y\n").repeated(lines / 2);
+    const QByteArray expected = QByteArray(" 1 2 +\n %x %y *\n").repeated(lines / 2);
+    const QString inputPath = path("non-blocking-input.txt");
+    const QString outputPath = path("non-blocking-output.txt");
+    const QString errorPath = path("non-blocking-errors.txt");
+    QVERIFY(writeFile(inputPath, input));
+    const QByteArray program = QFile::encodeName(filterPath());
+    const QByteArray inputName = QFile::encodeName(inputPath);
+    const QByteArray outputName = QFile::encodeName(outputPath);
+    const QByteArray errorName = QFile::encodeName(errorPath);
+
+    int channel[2];
+    QVERIFY(pipe(channel) == 0);
+    const int childEnd = nonBlockingInput ? channel[0] : channel[1];
+    const int ourEnd = nonBlockingInput ? channel[1] : channel[0];
+    QVERIFY(fcntl(childEnd, F_SETFL, fcntl(childEnd, F_GETFL) | O_NONBLOCK) == 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = nonBlockingInput ? childEnd : open(inputName.constData(), O_RDONLY);
+        const int out = nonBlockingInput
+                            ? open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : childEnd;
+        const int err = open(errorName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        close(ourEnd);
+        execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QVERIFY(pid > 0);
+    close(childEnd);
+
+    // Each pause leaves the filter with nothing to read, or with a full pipe to write to.
+    QByteArray received;
+    if (nonBlockingInput) {
+        for (qsizetype at = 0; at < input.size(); at += 16384) {
+            QTest::qSleep(2);
+            const QByteArray piece = input.mid(at, 16384);
+            QCOMPARE(write(ourEnd, piece.constData(), size_t(piece.size())), ssize_t(piece.size()));
+        }
+    } else {
+        QTest::qSleep(200);
+        char buffer[4096];
+        ssize_t count;
+        while ((count = read(ourEnd, buffer, sizeof buffer)) > 0) {
+            received.append(buffer, int(count));
+            if (received.size() % 65536 < 4096)
+                QTest::qSleep(2);
+        }
+    }
+    close(ourEnd);
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+
+    QFile errors(errorPath);
+    QVERIFY(errors.open(QIODevice::ReadOnly));
+    QCOMPARE(errors.readAll(), QByteArray());
+    QCOMPARE(WEXITSTATUS(status), 0);
+    if (nonBlockingInput) {
+        QFile output(outputPath);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        received = output.readAll();
+    }
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+#endif
+}
+
 void TestCli::coprocessGetsEachAnswerAtOnce_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -452,7 +764,7 @@ void TestCli::coprocessGetsEachAnswerAtOnce_data()
     QTest::addColumn<QByteArrayList>("answers");
     QTest::addColumn<int>("expectedExit");
 
-    QTest::newRow("line feeds") << QStringList{"--lines"}
+    QTest::newRow("line feeds") << QStringList()
                                 << QByteArrayList{"1+2\n", "sqrt(x)\n", "2(3)\n", "a;b\n"}
                                 << QByteArrayList{" 1 2 +\n", "  %x sqrt\n", "\n", "\n"} << 1;
     // A carriage return ends a line at once; a line feed right after it ends nothing more.
@@ -461,7 +773,7 @@ void TestCli::coprocessGetsEachAnswerAtOnce_data()
         << QByteArrayList{"1\r", "\n2\r\n", "3\xe2\x80\xa8", "4\xe2\x80\xa9", "5\n"}
         << QByteArrayList{" 1\n", " 2\n", " 3\n", " 4\n", " 5\n"} << 0;
     QTest::newRow("a line in pieces")
-        << QStringList{"--lines"}
+        << QStringList()
         << QByteArrayList{"\xef",
                           "\xbb\xbf"
                           "1+",
@@ -471,9 +783,14 @@ void TestCli::coprocessGetsEachAnswerAtOnce_data()
                           "\xa8"
                           "3\n"}
         << QByteArrayList{"", "", "", " 1 2 +\n", "", " 4\n 3\n"} << 0;
+    QTest::newRow("records") << QStringList{"-z"} << QByteArrayList{bytes("1+\n2\0"), bytes("x\0")}
+                             << QByteArrayList{bytes(" 1 2 +\0"), bytes(" %x\0")} << 0;
     QTest::newRow("lines of a file and of standard input")
-        << QStringList{"--lines", "-f", "one.txt", "-f", "-"} << QByteArrayList{"x\n", "y\n"}
+        << QStringList{"-f", "one.txt", "-f", "-"} << QByteArrayList{"x\n", "y\n"}
         << QByteArrayList{" 1 2 +\n %x\n", " %y\n"} << 0;
+    QTest::newRow("names from standard input")
+        << QStringList{"--files0-from=-"} << QByteArrayList{bytes("one.txt\0"), bytes("bom.txt\0")}
+        << QByteArrayList{" 1 2 +\n", " %x 2 *\n"} << 0;
 }
 
 // A program that talks to the filter over pipes sends one line and waits for its answer before
@@ -487,7 +804,7 @@ void TestCli::coprocessGetsEachAnswerAtOnce()
 
     QProcess process;
     process.setWorkingDirectory(m_files.path());
-    process.start(filterPath, arguments);
+    process.start(filterPath(), arguments);
     QVERIFY(process.waitForStarted());
     QByteArray received;
     for (qsizetype i = 0; i < sent.size(); ++i) {
@@ -515,46 +832,40 @@ void TestCli::messagesFollowTheirAnswersInOneStream()
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(filterPath, {"--lines"});
+    process.start(filterPath(), QStringList());
     process.write("1\n2(3)\n4\n(5\n6\n");
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(hangTimeout));
     QCOMPARE(process.readAll(), QByteArray(" 1\n"
                                            "\n"
-                                           "vantrel-translate: <stdin>:2:2: cannot translate\n"
+                                           "<stdin>:2:2: error: cannot translate\n"
                                            " 4\n"
                                            "\n"
-                                           "vantrel-translate: <stdin>:4:3: cannot translate: "
+                                           "<stdin>:4:3: error: cannot translate: "
                                            "unexpected end of line\n"
                                            " 6\n"));
     QCOMPARE(process.exitCode(), 1);
 }
 
-// With the old filter this pipeline never ended and grew without bound, so the filter runs with
+// With an old filter this pipeline never ended and grew without bound, so the filter runs with
 // a limit on its memory (ASan needs its large address space, and brings a limit of its own) and
 // a time limit far beyond what a working filter needs.
-static QByteArray runPipeline(const QByteArray &script)
+static QByteArray runPipeline(const QString &script)
 {
-    QProcess shell;
-    const QByteArray limit =
-#if defined(__SANITIZE_ADDRESS__)
-        "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=1024; ";
-#else
-        "ulimit -v 1048576; ";
-#endif
-    shell.start(QStringLiteral("bash"),
-                {"-c", QString::fromLatin1(limit + script), "bash", filterPath});
-    if (!shell.waitForFinished(3 * hangTimeout))
-        return "the pipeline did not end";
-    return shell.readAllStandardOutput() + shell.readAllStandardError();
+    const QString limit = sanitized
+                              ? QStringLiteral("export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                               "hard_rss_limit_mb=1024; ")
+                              : QStringLiteral("ulimit -v 1048576; ");
+    const Run run = runShell(limit + script);
+    return run.out + run.err;
 }
 
 void TestCli::endlessInputPipelineEnds()
 {
     // head leaves after one line; the filter must have written it before the input ended, and
     // then ends at the closed pipe (SIGPIPE, status 141), not at the time limit (status 124).
-    const QByteArray result =
-        runPipeline("yes 1+2 | (timeout 60 \"$1\" --lines; echo \"filter $?\" >&2) | head -1");
+    const QByteArray result = runPipeline(QStringLiteral(
+        "yes 1+2 | (timeout 60 \"$VANTREL_TRANSLATE\"; echo \"filter $?\" >&2) | head -1"));
     QCOMPARE(result, QByteArray(" 1 2 +\nfilter 141\n"));
 }
 
@@ -562,8 +873,9 @@ void TestCli::endlessInputPipelineEnds()
 // output that cannot be written.
 void TestCli::closedPipeIsTrouble()
 {
-    const QByteArray result = runPipeline("yes 1+2 | (trap '' PIPE; timeout 60 \"$1\" --lines; "
-                                          "echo \"filter $?\" >&2) | head -1");
+    const QByteArray result =
+        runPipeline(QStringLiteral("yes 1+2 | (trap '' PIPE; timeout 60 \"$VANTREL_TRANSLATE\"; "
+                                   "echo \"filter $?\" >&2) | head -1"));
     QCOMPARE(result, QByteArray(" 1 2 +\nvantrel-translate: cannot write the output: Broken pipe\n"
                                 "filter 2\n"));
 }
@@ -572,13 +884,10 @@ void TestCli::closedPipeIsTrouble()
 // size of the input.
 void TestCli::longLineStreamStaysSmall()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer's shadow memory and quarantine make the peak meaningless");
-#elif !defined(Q_OS_LINUX)
-    QSKIP("the peak of a child's memory is read with wait4, which this system lacks");
-#else
+    if (sanitized)
+        QSKIP("AddressSanitizer's shadow memory and quarantine make the peak meaningless");
     const qsizetype inputSize = 40 * 1024 * 1024;
-    const QString inputPath = QDir(m_files.path()).filePath("long-stream.txt");
+    const QString inputPath = path("long-stream.txt");
     {
         QFile input(inputPath);
         QVERIFY(input.open(QIODevice::WriteOnly));
@@ -589,56 +898,15 @@ void TestCli::longLineStreamStaysSmall()
         while (input.size() < inputSize)
             QVERIFY(input.write(lines) == lines.size());
     }
-
-    // The peak is measured by a fresh copy of this program, which starts the filter and reports
-    // what wait4 says. Linux counts the memory of the process a child was started from in the
-    // child's peak, so this process, grown by the tests before, cannot start it itself.
-    QProcess measurer;
-    measurer.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--peak-of-lines"), filterPath, inputPath});
-    QVERIFY(measurer.waitForFinished(hangTimeout));
-    const QList<QByteArray> report = measurer.readAllStandardOutput().trimmed().split(' ');
-    QCOMPARE(report.size(), 2);
-    QCOMPARE(report[0], QByteArray("1")); // "2(3)" is refused
-    const long peakKiB = report[1].toLong();
-    qInfo("peak resident memory for %lld MiB of lines: %ld KiB", qlonglong(inputSize >> 20),
-          peakKiB);
-    QVERIFY2(peakKiB < inputSize / 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
-#endif
+    const Peak peak = peakOf(filterPath(), {}, inputPath);
+    if (peak.kibibytes < 0)
+        QSKIP("this system cannot tell the peak memory of a child");
+    QCOMPARE(peak.exitCode, 1); // "2(3)" is refused
+    qInfo("peak resident memory for %lld MiB of lines: %lld KiB", qlonglong(inputSize >> 20),
+          qlonglong(peak.kibibytes));
+    QVERIFY2(peak.kibibytes < inputSize / 1024,
+             qPrintable(QStringLiteral("peak %1 KiB").arg(peak.kibibytes)));
 }
 
-#ifdef Q_OS_LINUX
-// Runs "PROGRAM --lines < INPUT" with its output thrown away, and prints its exit status and
-// peak resident memory in KiB.
-static int reportPeakOfLines(const char *program, const char *input)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input, O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
-            _exit(127);
-        execl(program, program, "--lines", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
-        return 1;
-    std::printf("%d %ld\n", WEXITSTATUS(status), usage.ru_maxrss);
-    return 0;
-}
-#endif
-
-int main(int argc, char *argv[])
-{
-#ifdef Q_OS_LINUX
-    if (argc == 4 && qstrcmp(argv[1], "--peak-of-lines") == 0)
-        return reportPeakOfLines(argv[2], argv[3]);
-#endif
-    QCoreApplication app(argc, argv);
-    TestCli test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -1,40 +1,17 @@
 // Runs one table of texts through the dialog and through the vantrel-translate filter: for the
 // same text both must give the same postfix text.
 #include "dlgvantrel.h"
+#include "testsupport.h"
 #include "translateinfix.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
-namespace {
-
-struct Run
-{
-    QByteArray out;
-    int exitCode = -1;
-};
-
-Run runFilter(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess process;
-    process.start(QStringLiteral(VANTREL_TRANSLATE_PATH), arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.out = process.readAllStandardOutput();
-    run.exitCode = process.exitCode();
-    return run;
-}
-
-} // namespace
+using vantrel::testsupport::Run;
+using vantrel::testsupport::runFilter;
 
 class TestCliDialog : public QObject
 {
@@ -92,13 +69,13 @@ void TestCliDialog::sameAsDialog()
     QTest::mouseClick(translate, Qt::LeftButton);
     const QString dialogAnswer = postfix->toPlainText();
 
-    // The whole text is one input of the filter.
-    const Run whole = runFilter({}, text.toUtf8());
+    // With --whole, the whole text is one input of the filter.
+    const Run whole = runFilter({QStringLiteral("--whole")}, text.toUtf8());
     QCOMPARE(QString::fromUtf8(whole.out), dialogAnswer + u'\n');
     QCOMPARE(whole.exitCode, dialogAnswer.isEmpty() ? 1 : 0);
 
-    // With --lines, the filter's lines are the box's lines; the text after the last line break
-    // is an input only when it is not empty.
+    // By default, the filter's lines are the box's lines; the text after the last line break is
+    // an input only when it is not empty.
     QStringList boxLines = infix->toPlainText().split(u'\n');
     if (boxLines.last().isEmpty())
         boxLines.removeLast();
@@ -109,7 +86,7 @@ void TestCliDialog::sameAsDialog()
         allTranslated = allTranslated && !answer.isEmpty();
         expected += answer + u'\n';
     }
-    const Run lines = runFilter({QStringLiteral("--lines")}, text.toUtf8());
+    const Run lines = runFilter({}, text.toUtf8());
     QCOMPARE(QString::fromUtf8(lines.out), expected);
     QCOMPARE(lines.exitCode, allTranslated ? 0 : 1);
 }

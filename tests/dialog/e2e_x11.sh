@@ -6,7 +6,8 @@
 # Usage: e2e_x11.sh PATH_TO_VANTREL
 # Exit codes: 0 passed, 1 failed, 77 the X tools are not installed (skipped).
 
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 
 vantrel=${1:?usage: e2e_x11.sh PATH_TO_VANTREL}
 input='x[0,10];x*2'

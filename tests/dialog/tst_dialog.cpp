@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -73,6 +74,42 @@ QStringList describe(QLayout *layout)
     return items;
 }
 
+// What QObject::dumpObjectInfo writes, captured line by line while it runs.
+QStringList dumpedLines;
+
+void captureDump(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    dumpedLines << message;
+}
+
+// The senders of the connections into an object, in the order they were made. dumpObjectInfo,
+// the one public view of them that release builds of Qt keep, lists them newest first as
+// "<-- Class::objectName slot".
+QStringList sendersInto(QObject &receiver)
+{
+    dumpedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureDump);
+    receiver.dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    QStringList senders;
+    for (const QString &line : dumpedLines.join('\n').split('\n')) {
+        const qsizetype arrow = line.indexOf(QLatin1String("<-- "));
+        if (arrow >= 0)
+            senders.prepend(line.mid(arrow + 4).section(' ', 0, 0));
+    }
+    return senders;
+}
+
+// What the slots change, in one line: the output box, the clipboard, the URLs Help opened and
+// whether the dialog is shown.
+QString effects(QDialog &dlg, const QList<QUrl> &openedUrls)
+{
+    return QStringLiteral("postfix '%1', clipboard '%2', %3 URL, %4")
+        .arg(postfixBox(dlg)->toPlainText(), QGuiApplication::clipboard()->text())
+        .arg(openedUrls.size())
+        .arg(dlg.isVisible() ? "shown" : "hidden");
+}
+
 } // namespace
 
 class TestDialog : public QObject
@@ -96,6 +133,9 @@ private slots:
     void layouts();
     void tabOrder();
     void metaObject();
+    void connectionsInOrder();
+    void connectionsAutomatic_data();
+    void connectionsAutomatic();
 
     void translate_data();
     void translate();
@@ -300,6 +340,74 @@ void TestDialog::metaObject()
     QVERIFY(dlg.qt_metacast("QDialog"));
     QVERIFY(!dlg.qt_metacast("Ui::DlgVantrel"));
     QVERIFY(!dlg.qt_metacast("Ui_DlgVantrel"));
+}
+
+// The constructor makes five connections into the dialog, in this order, and nothing else
+// connects to it (connectSlotsByName finds no slot named for it).
+void TestDialog::connectionsInOrder()
+{
+    DlgVantrel dlg;
+    QCOMPARE(sendersInto(dlg),
+             QStringList({"QPushButton::pbTranslate", "QPushButton::pbCopy", "QPushButton::pbHelp",
+                          "QPushButton::pbClose", "QTextEdit::teInfix"}));
+}
+
+void TestDialog::connectionsAutomatic_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("Translate") << "pbTranslate" << QByteArray("clicked()")
+                               << "postfix ' 1 2 +', clipboard '', 0 URL, shown";
+    QTest::newRow("Copy") << "pbCopy" << QByteArray("clicked()")
+                          << "postfix 'x', clipboard 'x', 0 URL, shown";
+    QTest::newRow("Help") << "pbHelp" << QByteArray("clicked()")
+                          << "postfix 'x', clipboard '', 1 URL, shown";
+    QTest::newRow("Close") << "pbClose" << QByteArray("clicked()")
+                           << "postfix 'x', clipboard '', 0 URL, hidden";
+    QTest::newRow("input edited") << "teInfix" << QByteArray("textChanged()")
+                                  << "postfix '', clipboard '', 0 URL, shown";
+}
+
+// Each connection is of the automatic type: a signal sent on the dialog's own thread runs the
+// slot at once, and one sent on another thread runs it later on the dialog's thread, from its
+// event queue.
+void TestDialog::connectionsAutomatic()
+{
+    QFETCH(QString, sender);
+    QFETCH(QByteArray, signal);
+    QFETCH(QString, after);
+
+    QDesktopServices::setUrlHandler("file", this, "captureUrl");
+    for (bool otherThread : {false, true}) {
+        DlgVantrel dlg;
+        dlg.show();
+        infixBox(dlg)->setPlainText("1+2");
+        postfixBox(dlg)->setPlainText("x");
+        QGuiApplication::clipboard()->clear();
+        openedUrls.clear();
+        const QString before = effects(dlg, openedUrls);
+
+        QObject *const from = dlg.findChild<QObject *>(sender);
+        QVERIFY(from);
+        const int index = from->metaObject()->indexOfSignal(signal.constData());
+        QVERIFY(index >= 0);
+        const QMetaMethod method = from->metaObject()->method(index);
+        if (otherThread) {
+            QThread *const thread =
+                QThread::create([&] { method.invoke(from, Qt::DirectConnection); });
+            thread->start();
+            QVERIFY(thread->wait());
+            delete thread;
+            QCOMPARE(effects(dlg, openedUrls), before);
+            QCoreApplication::sendPostedEvents(&dlg, QEvent::MetaCall);
+        } else {
+            QVERIFY(method.invoke(from, Qt::DirectConnection));
+        }
+        QCOMPARE(effects(dlg, openedUrls), after);
+    }
+    QDesktopServices::unsetUrlHandler("file");
 }
 
 void TestDialog::translate_data()

@@ -1,19 +1,16 @@
 #!/bin/bash
 # Makes the Debian packages of the build tree with CPack, checks their fields and contents,
 # runs the unpacked dialog's filter through its link and lets lintian check both packages.
-# Lintian's full report is printed; any error fails the test, warnings and infos do not.
+# Lintian's full report is printed; any error fails the test, and so does any hardening tag at
+# whatever level (the release programs must be hardened as Debian's own); other warnings and
+# infos do not.
 # Usage: debian_package.sh BUILD_DIR QT_MAJOR_VERSION
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 qt_major=$2
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 timeout 300 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB"; }
@@ -32,6 +29,9 @@ case $qt_major in
 *) qt_dev=qt$qt_major-base-dev ;;
 esac
 grep -q "^$qt_dev " <<<"$(field "$dev" Depends)" || fail "vantrel-dev does not depend on $qt_dev"
+# Help needs xdg-open.
+recommends=$(field "$runtime" Recommends)
+grep -qw xdg-utils <<<"$recommends" || fail "vantrel does not recommend xdg-utils: '$recommends'"
 for deb in "$runtime" "$dev"; do
     description=$(field "$deb" Description)
     [ "$(wc -l <<<"$description")" -ge 3 ] || fail "$deb has no long description"
@@ -44,6 +44,15 @@ cmp "$work/runtime/usr/share/doc/vantrel/copyright" "$work/dev/usr/share/doc/van
 grep -q '^License: MIT$' "$work/runtime/usr/share/doc/vantrel/copyright" || fail "copyright names no MIT licence"
 [ -f "$work/runtime/usr/lib/vantrel/doc4/Vantrel.htm" ] || fail "help page not beside the programs"
 [ -f "$work/dev/usr/include/vantrel/translateinfix.h" ] || fail "vantrel-dev has no header"
+# The hardening lintian cannot see: the stack protector, and position-independent programs.
+for program in vantrel vantrel-translate; do
+    elf=$work/runtime/usr/lib/vantrel/bin/$program
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$elf")" || fail "$program is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$elf")" || fail "$program has no read-only relocations"
+    grep -qE 'BIND_NOW|FLAGS_1.* NOW' <<<"$(readelf -dW "$elf")" || fail "$program binds lazily"
+    grep -q __stack_chk_fail <<<"$(readelf --dyn-syms -W "$elf")" ||
+        fail "$program has no stack protector"
+done
 out=$(timeout 10 "$work/runtime/usr/bin/vantrel-translate" '1+2*3') || fail "unpacked vantrel-translate"
 [ "$out" = " 1 2 3 * +" ] || fail "unpacked vantrel-translate wrote '$out'"
 
@@ -53,5 +62,9 @@ status=$?
 echo "lintian (exit status $status):"
 cat "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
+grep -q ' hardening-' "$work/lintian.log" && fail "lintian reports programs without hardening"
+# An override that no longer matches would hide nothing and must go.
+grep -qE 'unused-override|mismatched-override' "$work/lintian.log" &&
+    fail "lintian reports stale overrides"
 [ "$status" -eq 0 ] || fail "lintian exited with $status"
-echo "lintian: no errors"
+echo "lintian: no errors, no hardening tags"

@@ -2,18 +2,13 @@
 # Installs the build as a distribution package would, with DESTDIR and the prefix /usr, checks
 # the layout and lets appstreamcli validate the whole tree: metainfo, desktop entry and icons.
 # Usage: install_tree.sh BUILD_DIR SOURCE_DIR PROJECT_VERSION
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 source_dir=$2
 version=$3
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 root=$work/root
 
 DESTDIR=$root timeout 120 cmake --install "$build_dir" --prefix /usr >"$work/install.log" 2>&1 ||

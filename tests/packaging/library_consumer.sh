@@ -5,20 +5,15 @@
 # through pkg-config, and runs it.
 # Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX [COMPILER_FLAG...]
 # The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
-set -u
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 consumer_source=$2
 cxx=$3
 shift 3
 flags=("$@")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 timeout 120 cmake --install "$build_dir" --prefix "$work/prefix" --component development \
     >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
@@ -26,10 +21,14 @@ mv "$work/prefix" "$work/moved"
 prefix=$work/moved
 [ -f "$prefix/include/vantrel/translateinfix.h" ] || fail "header not installed"
 [ -z "$(find "$prefix" -path '*/bin/*')" ] || fail "the development component installs programs"
+[ "$(ls "$prefix/include/vantrel")" = translateinfix.h ] ||
+    fail "headers other than the public one installed: $(ls "$prefix/include/vantrel")"
+version=$(sed -n 's/^Version: *//p' "$(find "$prefix" -name vantrel.pc)")
 
-expected='[ 1 2 3 * +]
+expected="[ 1 2 3 * +]
 [ 0 10 %x RANGE 2 %x * =%y %y 1 +]
-refused at 1:2'
+refused at 1:2
+version $version ($version), own classes 1"
 check_output() { # name, then the program
     local name=$1 out
     shift

@@ -148,7 +148,7 @@ private slots:
 
 void TestResources::iconFileHoldsOne48x48ImageAt32Bits()
 {
-    const QByteArray ico = readAll(dialogDir + QStringLiteral("/vantrel.ico"));
+    const QByteArray ico = readAll(iconDir + QStringLiteral("/vantrel.ico"));
     QVERIFY(ico.size() >= 6 + 16);
     QCOMPARE(word(ico, 0), quint16(0)); // reserved
     QCOMPARE(word(ico, 2), quint16(1)); // an icon, not a cursor
@@ -194,8 +194,7 @@ void TestResources::iconsAreRenderedFromTheArtwork()
     QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
              script.readAllStandardError().constData());
 
-    const QString committed =
-        (file.endsWith(QLatin1String(".ico")) ? dialogDir : iconDir) + QLatin1Char('/') + file;
+    const QString committed = iconDir + QLatin1Char('/') + file;
     const QImage expected(out.filePath(file));
     const QImage actual(committed);
     QVERIFY2(!actual.isNull(), qPrintable(committed));
@@ -294,7 +293,7 @@ void TestResources::resourceScriptCompiles()
     // ...whose pixels (RT_ICON, 3) are the image of the icon file.
     const Resource *image = findResource(resources, 3, word(group->data, 6 + 12));
     QVERIFY(image);
-    const QByteArray ico = readAll(dialogDir + QStringLiteral("/vantrel.ico"));
+    const QByteArray ico = readAll(iconDir + QStringLiteral("/vantrel.ico"));
     QVERIFY(ico.size() > 22);
     QCOMPARE(image->data, ico.mid(dword(ico, 18), dword(ico, 14)));
     QCOMPARE(quint32(image->data.size()), entry.size);

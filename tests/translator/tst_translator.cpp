@@ -1,7 +1,10 @@
 #include "translateinfix_testing.h"
+#include "translatorcases.h"
 
 #include <QThread>
 #include <QtTest>
+
+#include <string_view>
 
 using vantrel::testing::Memoisation;
 
@@ -22,6 +25,21 @@ static void compareTranslation(const QString &input, const QString &expected)
 {
     QCOMPARE(translateInfix(input), expected);
     QCOMPARE(vantrel::testing::translateInfixDetailed(input, Memoisation::Off).postfix, expected);
+}
+
+static QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// The rows of one of the shared tables of cases, which the oracles' test and the fuzzer's seeds
+// read too.
+template <std::size_t Count> static void addCases(const translatorcases::Case (&cases)[Count])
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    for (const translatorcases::Case &row : cases)
+        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.postfix);
 }
 
 class TestTranslator : public QObject
@@ -51,122 +69,7 @@ private slots:
 
 void TestTranslator::arithmetic_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    // Precedence and associativity.
-    QTest::newRow("sum") << "1+2"
-                         << " 1 2 +";
-    QTest::newRow("product binds tighter") << "1+2*3"
-                                           << " 1 2 3 * +";
-    QTest::newRow("parentheses") << "(1+2)*3"
-                                 << " 1 2 + 3 *";
-    QTest::newRow("minus is left-associative") << "a-b-c"
-                                               << " %a %b - %c -";
-    QTest::newRow("division is left-associative") << "a/b/c"
-                                                  << " %a %b / %c /";
-    QTest::newRow("power is left-associative") << "2^3^4"
-                                               << " 2 3 ** 4 **";
-    QTest::newRow("power binds tighter than product") << "2*3^2"
-                                                      << " 2 3 2 ** *";
-    QTest::newRow("all levels") << "a+b*c^d-e/f"
-                                << " %a %b %c %d ** * + %e %f / -";
-
-    // Signs belong to the operand and bind tighter than every operator.
-    QTest::newRow("negated name") << "-x"
-                                  << " 0 %x -";
-    QTest::newRow("negated parentheses") << "-(1+2)"
-                                         << " 0 1 2 + -";
-    QTest::newRow("plus sign") << "+5"
-                               << " 5";
-    QTest::newRow("sign before power") << "-2^2"
-                                       << " 0 2 - 2 **";
-    QTest::newRow("sign after operator") << "3*-2"
-                                         << " 3 0 2 - *";
-    QTest::newRow("sign in exponent") << "a^-b"
-                                      << " %a 0 %b - **";
-    QTest::newRow("lone minus") << "-"
-                                << "";
-    QTest::newRow("lone plus") << "+"
-                               << "";
-    QTest::newRow("two signs") << "--a"
-                               << "";
-    QTest::newRow("sign then plus") << "-+a"
-                                    << "";
-
-    // Names.
-    QTest::newRow("names with digits") << "x1+Y2"
-                                       << " %x1 %Y2 +";
-    QTest::newRow("names with % and #") << "#c+%d"
-                                        << " #c %d +";
-    QTest::newRow("lone %") << "%"
-                            << " %";
-    QTest::newRow("lone #") << "#"
-                            << " #";
-    QTest::newRow("e is a name") << "e"
-                                 << " %e";
-    QTest::newRow("function name without call") << "sqrt"
-                                                << " %sqrt";
-    QTest::newRow("underscore") << "a_b"
-                                << "";
-    QTest::newRow("dot ends a name") << "a1.5"
-                                     << "";
-    QTest::newRow("% only first") << "a%b"
-                                  << "";
-    QTest::newRow("name after number") << "1a"
-                                       << "";
-    QTest::newRow("unknown function") << "f(x)"
-                                      << "";
-    QTest::newRow("upper-case function") << "SQRT(4)"
-                                         << "";
-
-    // Numbers.
-    QTest::newRow("negative exponent") << "1.5e-3"
-                                       << " 1.5e-3";
-    QTest::newRow("D exponent with sign") << "2D+5"
-                                          << " 2e+5";
-    QTest::newRow("E exponent") << "2.5E2"
-                                << " 2.5e2";
-    QTest::newRow("d exponent") << "3d4"
-                                << " 3e4";
-    QTest::newRow("plain exponent") << "1e5"
-                                    << " 1e5";
-    QTest::newRow("dots anywhere") << "1.2.3"
-                                   << " 1.2.3";
-    QTest::newRow("leading dot") << ".5"
-                                 << " .5";
-    QTest::newRow("trailing dot") << "2."
-                                  << " 2.";
-    QTest::newRow("lone dot") << "."
-                              << " .";
-    QTest::newRow("exponent with dots") << "1e2.5"
-                                        << " 1e2.5";
-    QTest::newRow("exponent of exponent") << "1E2D3"
-                                          << " 1e2e3";
-    QTest::newRow("exponent without digits") << "1e"
-                                             << " 1e";
-    QTest::newRow("exponent letter before call") << "2*e(1)"
-                                                 << "";
-
-    // Incomplete input.
-    QTest::newRow("dangling operator") << "1+"
-                                       << "";
-    QTest::newRow("unclosed parenthesis") << "(1+2"
-                                          << "";
-    QTest::newRow("unclosed after operator") << "2*(3"
-                                             << "";
-    QTest::newRow("stray closing parenthesis") << "1)"
-                                               << "";
-    QTest::newRow("leftover after operand") << "2(3)"
-                                            << "";
-
-    // Empty parentheses are not an operand, with or without a sign.
-    QTest::newRow("empty parentheses") << "()"
-                                       << "";
-    QTest::newRow("negated empty parentheses") << "-()"
-                                               << "";
-    QTest::newRow("empty parentheses as operand") << "1+()"
-                                                  << "";
+    addCases(translatorcases::arithmetic);
 }
 
 void TestTranslator::arithmetic()
@@ -178,81 +81,7 @@ void TestTranslator::arithmetic()
 
 void TestTranslator::statements_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("empty input") << ""
-                                 << " ";
-    QTest::newRow("only white space") << " \t\r\n"
-                                      << " ";
-    QTest::newRow("caret") << "2^3"
-                           << " 2 3 **";
-    QTest::newRow("double star") << "2**3"
-                                 << " 2 3 **";
-    QTest::newRow("double star with spaces") << "2 ** 3"
-                                             << " 2 3 **";
-    QTest::newRow("both power spellings") << "1^2**3"
-                                          << " 1 2 ** 3 **";
-    QTest::newRow("triple star") << "2***3"
-                                 << "";
-    QTest::newRow("quadruple star") << "a****b"
-                                    << "";
-    QTest::newRow("split double star") << "2* *3"
-                                       << "";
-    QTest::newRow("white space everywhere") << "3 + 4\n* 5\r\t"
-                                            << " 3 4 5 * +";
-    QTest::newRow("space inside a number") << "1 2"
-                                           << " 12";
-    QTest::newRow("form feed is not white space") << "1\f+2"
-                                                  << "";
-    QTest::newRow("no-break space is not white space") << QString("1") + QChar(0xa0) + "+2"
-                                                       << "";
-    QTest::newRow("two expressions") << "a;b"
-                                     << "";
-
-    QTest::newRow("assignment") << "a=3;a+1"
-                                << " 3 =%a %a 1 +";
-    QTest::newRow("two assignments") << "x=1;y=2;x+y"
-                                     << " 1 =%x 2 =%y %x %y +";
-    QTest::newRow("assignment uses earlier") << "a=1;b=a*2;b"
-                                             << " 1 =%a %a 2 * =%b %b";
-    QTest::newRow("assignment of # name") << "#n=2;#n"
-                                          << " 2 =#n #n";
-    QTest::newRow("assignment without final expression") << "a=3;"
-                                                         << " 3 =%a ";
-    QTest::newRow("assignment alone") << "a=3"
-                                      << "";
-    QTest::newRow("assignment with empty right side") << "a=;1"
-                                                      << "";
-    QTest::newRow("comparison is not an assignment") << "a==b;1"
-                                                     << "";
-
-    QTest::newRow("range") << "x[0,10];x*2"
-                           << " 0 10 %x RANGE %x 2 *";
-    QTest::newRow("open range") << "x[,];x"
-                                << " -1e99 1e99 %x RANGE %x";
-    QTest::newRow("range with exponents") << "x[1e-3,2.5E2];x"
-                                          << " 1e-3 2.5e2 %x RANGE %x";
-    QTest::newRow("range redefined") << "x[0,1];x[0,2];x"
-                                     << " 0 1 %x RANGE 0 2 %x RANGE %x";
-    QTest::newRow("range then assignment") << "x[0,1];y=2;y+x"
-                                           << " 0 1 %x RANGE 2 =%y %y %x +";
-    QTest::newRow("range without final expression") << "x[0,1];"
-                                                    << " 0 1 %x RANGE ";
-    QTest::newRow("range alone") << "x[0,1]"
-                                 << "";
-    QTest::newRow("range without separator") << "x[0,1]x"
-                                             << "";
-    QTest::newRow("range after assignment") << "y=2;x[0,1];x"
-                                            << "";
-    QTest::newRow("negative bound") << "x[-1,1];x"
-                                    << "";
-    QTest::newRow("one bound") << "x[1];x"
-                               << "";
-    QTest::newRow("three bounds") << "x[1,2,3];x"
-                                  << "";
-    QTest::newRow("conditional assigned") << "a=if(x>0)then(x)else(-x);a"
-                                          << "  %x 0 > %x 0 %x - IFTE =%a %a";
+    addCases(translatorcases::statements);
 }
 
 void TestTranslator::statements()
@@ -264,75 +93,7 @@ void TestTranslator::statements()
 
 void TestTranslator::functionCalls_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("sqrt") << "sqrt(2)"
-                          << "  2 sqrt";
-    QTest::newRow("log through ln") << "log(x)"
-                                    << "  %x ln 0.4342945 *";
-    QTest::newRow("ln and log") << "ln(x)+log(y)"
-                                << "  %x ln  %y ln 0.4342945 * +";
-    QTest::newRow("min") << "min(a,b)"
-                         << "  %a %b min";
-    QTest::newRow("max of sums") << "max(1+2,3*4)"
-                                 << "  1 2 + 3 4 * max";
-    QTest::newRow("max plus min") << "max(1,2)+min(3,4)"
-                                  << "  1 2 max  3 4 min +";
-    QTest::newRow("nested calls") << "sin(cos(x))"
-                                  << "   %x cos sin";
-    QTest::newRow("signed argument") << "abs(-3)"
-                                     << "  0 3 - abs";
-    QTest::newRow("negated call") << "-sqrt(x)"
-                                  << " 0  %x sqrt -";
-    QTest::newRow("call as power base") << "abs(x)^2"
-                                        << "  %x abs 2 **";
-    QTest::newRow("space before parenthesis") << "sqrt (4)"
-                                              << "  4 sqrt";
-    QTest::newRow("exp times ln") << "exp(1)*ln(2)"
-                                  << "  1 exp  2 ln *";
-    QTest::newRow("two calls") << "int(x)+floor(y)"
-                               << "  %x int  %y floor +";
-    QTest::newRow("name without parenthesis") << "sin"
-                                              << " %sin";
-    QTest::newRow("name with prefix of function") << "sinx"
-                                                  << " %sinx";
-    QTest::newRow("conditional argument in parentheses") << "sqrt((if(a<b)then(1)else(2)))"
-                                                         << "   %a %b < 1 2 IFTE sqrt";
-    QTest::newRow("min of calls") << "min(sqrt(a),ceil(b))"
-                                  << "   %a sqrt  %b ceil min";
-
-    // Every one-argument function, and what it writes.
-    const char *const sameName[] = {"sqrt",   "ln",  "exp",    "sin",    "cos",
-                                    "tan",    "cot", "arcsin", "arccos", "arctan",
-                                    "arccot", "int", "abs",    "floor",  "ceil"};
-    for (const char *name : sameName) {
-        QTest::addRow("function %s", name)
-            << QString("%1(1)").arg(name) << QString("  1 %1").arg(name);
-    }
-
-    QTest::newRow("too many arguments") << "sqrt(1,2)"
-                                        << "";
-    QTest::newRow("too few arguments") << "min(1)"
-                                       << "";
-    QTest::newRow("three arguments") << "max(1,2,3)"
-                                     << "";
-    QTest::newRow("upper case") << "SQRT(4)"
-                                << "";
-    QTest::newRow("call followed by parenthesis") << "sqrt(x)(1)"
-                                                  << "";
-    QTest::newRow("bare conditional argument") << "sqrt(if(a<b)then(1)else(2))"
-                                               << "";
-    QTest::newRow("unclosed call") << "sqrt(2"
-                                   << "";
-    QTest::newRow("empty argument") << "sqrt()"
-                                    << "";
-    QTest::newRow("empty first argument") << "min(,1)"
-                                          << "";
-    QTest::newRow("empty second argument") << "min(1,)"
-                                           << "";
-    QTest::newRow("empty arguments") << "max(,)"
-                                     << "";
+    addCases(translatorcases::functionCalls);
 }
 
 void TestTranslator::functionCalls()
@@ -344,77 +105,7 @@ void TestTranslator::functionCalls()
 
 void TestTranslator::conditions_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("less") << "if(a<b)then(1)else(2)"
-                          << "  %a %b < 1 2 IFTE";
-    QTest::newRow("and binds tighter than or") << "if(a<=b&c!=d|!(e>f))then(x)else(y)"
-                                               << "  %a %b <= %c %d != & %e %f > ! | %x %y IFTE";
-    QTest::newRow("parenthesised or") << "if(a<b&(c<d|e<f))then(1)else(0)"
-                                      << "  %a %b < %c %d < %e %f < | & 1 0 IFTE";
-    QTest::newRow("parenthesised left side") << "if((a+1)<b)then(1)else(2)"
-                                             << "  %a 1 + %b < 1 2 IFTE";
-    QTest::newRow("parenthesised comparison") << "if((a<b))then(1)else(2)"
-                                              << "  %a %b < 1 2 IFTE";
-    QTest::newRow("double negation") << "if(!!(a<b))then(1)else(0)"
-                                     << "  %a %b < ! ! 1 0 IFTE";
-    QTest::newRow("negation of comparison") << "if(!a<b)then(1)else(0)"
-                                            << "  %a %b < ! 1 0 IFTE";
-    QTest::newRow("conditional in parentheses") << "(if(a==b)then(1)else(2))*3"
-                                                << "  %a %b == 1 2 IFTE 3 *";
-    QTest::newRow("nested in then") << "if(a<b)then(if(c<d)then(1)else(2))else(3)"
-                                    << "  %a %b <  %c %d < 1 2 IFTE 3 IFTE";
-    QTest::newRow("conditional in comparison") << "if(if(a<b)then(1)else(2)>c)then(1)else(0)"
-                                               << "   %a %b < 1 2 IFTE %c > 1 0 IFTE";
-    QTest::newRow("parenthesised conditional compared")
-        << "if((if(a<b)then(1)else(2))<c)then(1)else(0)"
-        << "   %a %b < 1 2 IFTE %c < 1 0 IFTE";
-    QTest::newRow("or chain left-associative") << "if(a<b|c<d|e<f)then(1)else(0)"
-                                               << "  %a %b < %c %d < | %e %f < | 1 0 IFTE";
-    QTest::newRow("greater or equal") << "if(a>=b)then(1)else(0)"
-                                      << "  %a %b >= 1 0 IFTE";
-    QTest::newRow("greater") << "if(a>-b)then(1)else(0)"
-                             << "  %a 0 %b - > 1 0 IFTE";
-    QTest::newRow("arithmetic in branches") << "if(x>0)then(x*2)else(-x)"
-                                            << "  %x 0 > %x 2 * 0 %x - IFTE";
-    QTest::newRow("keywords need parentheses") << "if (a<b) then (1) else (2)"
-                                               << "  %a %b < 1 2 IFTE";
-
-    QTest::newRow("followed by operator") << "if(a<b)then(1)else(2)+1"
-                                          << "";
-    QTest::newRow("after operator") << "1+if(a<b)then(1)else(2)"
-                                    << "";
-    QTest::newRow("chained comparison") << "if(a<b<c)then(1)else(0)"
-                                        << "";
-    QTest::newRow("single equals") << "if(a=b)then(1)else(0)"
-                                   << "";
-    QTest::newRow("bare expression") << "if(a)then(1)else(2)"
-                                     << "";
-    QTest::newRow("parenthesised expression") << "if((a+1))then(1)else(2)"
-                                              << "";
-    QTest::newRow("word operator") << "if(a<b and c<d)then(1)else(2)"
-                                   << "";
-    QTest::newRow("upper-case keyword") << "IF(a<b)then(1)else(2)"
-                                        << "";
-    QTest::newRow("missing else") << "if(a<b)then(1)"
-                                  << "";
-    QTest::newRow("comparison alone") << "a==b"
-                                      << "";
-    QTest::newRow("negation alone") << "!a"
-                                    << "";
-    QTest::newRow("less or equal alone") << "a<=b"
-                                         << "";
-    QTest::newRow("dangling and") << "if(a<b&)then(1)else(2)"
-                                  << "";
-    QTest::newRow("empty condition") << "if()then(1)else(2)"
-                                     << "";
-    QTest::newRow("empty then") << "if(a<b)then()else(2)"
-                                << "";
-    QTest::newRow("empty else") << "if(a<b)then(1)else()"
-                                << "";
-    QTest::newRow("all empty") << "if()then()else()"
-                               << "";
+    addCases(translatorcases::conditions);
 }
 
 void TestTranslator::conditions()
@@ -426,20 +117,7 @@ void TestTranslator::conditions()
 
 void TestTranslator::mixed_data()
 {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("range, assignment with call, conditional")
-        << "x[0,10];y=sqrt(x);if(y>2)then(y)else(-y)"
-        << " 0 10 %x RANGE  %x sqrt =%y  %y 2 > %y 0 %y - IFTE";
-    QTest::newRow("assignments with min and max")
-        << "lo=min(a,b);hi=max(a,b);(hi-lo)**2"
-        << "  %a %b min =%lo  %a %b max =%hi %hi %lo - 2 **";
-    QTest::newRow("call in condition") << "if(abs(x)<1e-6|x!=x)then(0)else(log(x))"
-                                       << "   %x abs 1e-6 < %x %x != | 0  %x ln 0.4342945 * IFTE";
-    QTest::newRow("multi-line program")
-        << "t[0, 1];\nk = 2 ** 3;\nif (t >= .5) then (k * t) else (0)"
-        << " 0 1 %t RANGE 2 3 ** =%k  %t .5 >= %k %t * 0 IFTE";
+    addCases(translatorcases::mixed);
 }
 
 void TestTranslator::mixed()
@@ -453,24 +131,30 @@ void TestTranslator::stopPosition_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column"); // 0: at the end of the input
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("atEnd"); // the input ended where more was expected
 
-    QTest::newRow("second statement") << "a;b" << 1 << 2;
-    QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2;
-    QTest::newRow("underscore") << "a_b" << 1 << 2;
-    QTest::newRow("split double star") << "2* *3" << 1 << 4;
-    QTest::newRow("dangling operator") << "1+" << 0 << 0;
-    QTest::newRow("unclosed parenthesis") << "(1+2" << 0 << 0;
-    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22;
-    QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9;
-    QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5;
+    QTest::newRow("second statement") << "a;b" << 1 << 2 << false;
+    QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2 << false;
+    QTest::newRow("underscore") << "a_b" << 1 << 2 << false;
+    QTest::newRow("split double star") << "2* *3" << 1 << 4 << false;
+    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
+    QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9 << false;
+    QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5 << false;
     QTest::newRow("characters, not code units")
-        << QString("a+") + QChar(0xd835) + QChar(0xdc65) + "+?" << 1 << 3;
+        << QString("a+") + QChar(0xd835) + QChar(0xdc65) + "+?" << 1 << 3 << false;
     QTest::newRow("after astral character")
-        << QString("(") + QChar(0xd835) + QChar(0xdc65) + ")+b)" << 1 << 2;
-    QTest::newRow("unknown function") << "1+f(x)" << 1 << 4;
-    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 5;
-    QTest::newRow("empty argument") << "sqrt()" << 1 << 6;
+        << QString("(") + QChar(0xd835) + QChar(0xdc65) + ")+b)" << 1 << 2 << false;
+    QTest::newRow("unknown function") << "1+f(x)" << 1 << 4 << false;
+    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 5 << false;
+    QTest::newRow("empty argument") << "sqrt()" << 1 << 6 << false;
+
+    // Input that ends early stops just past its last character that is not white space.
+    QTest::newRow("dangling operator") << "1+" << 1 << 3 << true;
+    QTest::newRow("unclosed parenthesis") << "(1+2" << 1 << 5 << true;
+    QTest::newRow("trailing line breaks") << "(1+2\n\n" << 1 << 5 << true;
+    QTest::newRow("trailing blanks and CR LF") << "x=1;\r\n  y=2+\t \r\n" << 2 << 7 << true;
+    QTest::newRow("empty right side, then white space") << "a= \n" << 1 << 3 << true;
 }
 
 void TestTranslator::stopPosition()
@@ -478,16 +162,16 @@ void TestTranslator::stopPosition()
     QFETCH(QString, input);
     QFETCH(int, line);
     QFETCH(int, column);
+    QFETCH(bool, atEnd);
 
     for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
         const InfixTranslation result = vantrel::testing::translateInfixDetailed(input, memoisation);
         QVERIFY(!result.accepted());
         QVERIFY(!result.nestedTooDeeply);
-        QCOMPARE(result.stopsAtEnd, column == 0);
-        if (column != 0) {
-            QCOMPARE(result.stopLine, line);
-            QCOMPARE(result.stopColumn, column);
-        }
+        QVERIFY(!result.outOfMemory);
+        QCOMPARE(result.stopsAtEnd, atEnd);
+        QCOMPARE(result.stopLine, qsizetype(line));
+        QCOMPARE(result.stopColumn, qsizetype(column));
     }
 }
 
@@ -583,6 +267,9 @@ void TestTranslator::nesting()
                             .arg(form.output(levels).size())));
 }
 
+// AddressSanitizer's frames are several times larger, so its build gives small stacks more room.
+static constexpr uint stackScale = VANTREL_ADDRESS_SANITIZER ? 4 : 1;
+
 // Runs work on a new thread with the given stack size and waits for it.
 template <typename Work> static void runOnThread(uint stackSize, Work work)
 {
@@ -609,7 +296,7 @@ void TestTranslator::nestingOnSmallStacks_data()
 {
     QTest::addColumn<int>("stackTaken");
     QTest::newRow("whole 256 KiB stack") << 0;
-    QTest::newRow("64 KiB of the stack left") << 192 * 1024;
+    QTest::newRow("64 KiB of the stack left") << int(stackScale * 192 * 1024);
 }
 
 // The translation continues on stacks of its own, so the caller's stack does not matter: a
@@ -618,7 +305,7 @@ void TestTranslator::nestingOnSmallStacks()
 {
     QFETCH(int, stackTaken);
     QStringList results;
-    runOnThread(256 * 1024, [&] {
+    runOnThread(stackScale * 256 * 1024, [&] {
         withStackTaken(stackTaken, [&] {
             for (const Nesting &form : nestings)
                 results << translateInfix(form.input(deepLevels(form)));

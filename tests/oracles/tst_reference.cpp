@@ -1,16 +1,25 @@
 #include "benchinputs.h"
+#include "plaintranslator.h"
 #include "referencetranslator.h"
 #include "translateinfix.h"
+#include "translatorcases.h"
 
 #include <QtTest>
 
 #include <random>
+#include <string_view>
 
 // The benchmarks compare the translator with the reference translator, which is worth nothing
 // unless the two write exactly the same text on arithmetic. These tests hold the reference to
-// that: on a table of known results, on the benchmark families, and on random expressions.
+// that: on the translator's table of cases, on the benchmark families, and on random
+// expressions. They also hold the plain translator, the fuzzer's check, to the table of cases.
 
 namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
 
 // Random arithmetic in the reference's language, with white space, both power spellings and,
 // now and then, a character out of place, so that refused inputs are compared too.
@@ -112,135 +121,63 @@ class TestReference : public QObject
 private slots:
     void knownResults_data();
     void knownResults();
+    void plainTranslator_data();
+    void plainTranslator();
     void benchmarkFamilies_data();
     void benchmarkFamilies();
     void randomExpressions_data();
     void randomExpressions();
-    void outsideArithmetic_data();
-    void outsideArithmetic();
     void deepNesting_data();
     void deepNesting();
 };
 
-void TestReference::knownResults_data()
+// Every case of the translator's tables, and whether the reference covers it.
+static void addCaseRows()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("postfix");
+    QTest::addColumn<bool>("covered");
 
-    QTest::newRow("empty input") << ""
-                                 << " ";
-    QTest::newRow("only white space") << " \t\r\n"
-                                      << " ";
-    QTest::newRow("sum") << "1+2"
-                         << " 1 2 +";
-    QTest::newRow("precedence") << "a+b*c^d-e/f"
-                                << " %a %b %c %d ** * + %e %f / -";
-    QTest::newRow("parentheses") << "(1+2)*3"
-                                 << " 1 2 + 3 *";
-    QTest::newRow("left-associative power") << "2^3^4"
-                                            << " 2 3 ** 4 **";
-    QTest::newRow("double star") << "2 ** 3"
-                                 << " 2 3 **";
-    QTest::newRow("split double star") << "2* *3"
-                                       << "";
-    QTest::newRow("triple star") << "2***3"
-                                 << "";
-    QTest::newRow("white space inside a number") << "1 2\n+\t3"
-                                                 << " 12 3 +";
-    QTest::newRow("negated name") << "-x"
-                                  << " 0 %x -";
-    QTest::newRow("negated parentheses") << "-(1+2)"
-                                         << " 0 1 2 + -";
-    QTest::newRow("plus sign") << "+5"
-                               << " 5";
-    QTest::newRow("sign before power") << "-2^2"
-                                       << " 0 2 - 2 **";
-    QTest::newRow("sign after operator") << "3*-2"
-                                         << " 3 0 2 - *";
-    QTest::newRow("sign in exponent") << "a^-b"
-                                      << " %a 0 %b - **";
-    QTest::newRow("two signs") << "--a"
-                               << "";
-    QTest::newRow("lone sign") << "-"
-                               << "";
-    QTest::newRow("names") << "x1+Y2+#c+%d"
-                           << " %x1 %Y2 + #c + %d +";
-    QTest::newRow("lone %") << "%"
-                            << " %";
-    QTest::newRow("function name as a name") << "sqrt+e"
-                                             << " %sqrt %e +";
-    QTest::newRow("dot ends a name") << "a1.5"
-                                     << "";
-    QTest::newRow("% only first") << "a%b"
-                                  << "";
-    QTest::newRow("numbers") << "1.5e-3+2D+5*2.5E2"
-                             << " 1.5e-3 2e+5 2.5e2 * +";
-    QTest::newRow("exponent of exponent") << "1E2D3"
-                                          << " 1e2e3";
-    QTest::newRow("exponent without digits") << "1e"
-                                             << " 1e";
-    QTest::newRow("dots") << "1.2.3+.5+2.+."
-                          << " 1.2.3 .5 + 2. + . +";
-    QTest::newRow("name after number") << "1a"
-                                       << "";
-    QTest::newRow("exponent letter before call") << "2*e(1)"
-                                                 << "";
-    QTest::newRow("call") << "sqrt(2)"
-                          << "  2 sqrt";
-    QTest::newRow("log") << "ln(x)+log(y)"
-                         << "  %x ln  %y ln 0.4342945 * +";
-    QTest::newRow("min and max") << "max(1,2)+min(3+4,5*6)"
-                                 << "  1 2 max  3 4 + 5 6 * min +";
-    QTest::newRow("nested calls") << "sin(cos(x))"
-                                  << "   %x cos sin";
-    QTest::newRow("negated call") << "-sqrt(x)"
-                                  << " 0  %x sqrt -";
-    QTest::newRow("call as power base") << "abs(x)^2"
-                                        << "  %x abs 2 **";
-    QTest::newRow("space before parenthesis") << "sqrt (4)"
-                                              << "  4 sqrt";
-    QTest::newRow("min of calls") << "min(sqrt(a),ceil(b))"
-                                  << "   %a sqrt  %b ceil min";
-    QTest::newRow("every function")
-        << "sqrt(1)+ln(1)+exp(1)+sin(1)+cos(1)+tan(1)+cot(1)+arcsin(1)+arccos(1)+arctan(1)+"
-           "arccot(1)+int(1)+abs(1)+floor(1)+ceil(1)"
-        << "  1 sqrt  1 ln +  1 exp +  1 sin +  1 cos +  1 tan +  1 cot +  1 arcsin +  1 arccos "
-           "+  1 arctan +  1 arccot +  1 int +  1 abs +  1 floor +  1 ceil +";
-    QTest::newRow("unknown function") << "f(x)"
-                                      << "";
-    QTest::newRow("upper-case function") << "SQRT(4)"
-                                         << "";
-    QTest::newRow("too many arguments") << "sqrt(1,2)"
-                                        << "";
-    QTest::newRow("too few arguments") << "min(1)"
-                                       << "";
-    QTest::newRow("three arguments") << "max(1,2,3)"
-                                     << "";
-    QTest::newRow("empty argument") << "sqrt()"
-                                    << "";
-    QTest::newRow("call followed by parenthesis") << "sqrt(x)(1)"
-                                                  << "";
-    QTest::newRow("dangling operator") << "1+"
-                                       << "";
-    QTest::newRow("unclosed parenthesis") << "(1+2"
-                                          << "";
-    QTest::newRow("stray closing parenthesis") << "1)"
-                                               << "";
-    QTest::newRow("comma outside a call") << "(1,2)"
-                                          << "";
-    QTest::newRow("empty parentheses") << "-()"
-                                       << "";
-    QTest::newRow("NUL inside") << QString("1+") + QChar(0) + "2"
-                                << "";
+    for (const translatorcases::Table &table : translatorcases::tables) {
+        for (const translatorcases::Case &row : table) {
+            QTest::addRow("%s: %s", table.name, row.name)
+                << fromUtf8(row.input) << fromUtf8(row.postfix)
+                << (row.reference == translatorcases::Covered);
+        }
+    }
 }
 
-// Both translators must give the known text.
+void TestReference::knownResults_data()
+{
+    addCaseRows();
+}
+
 void TestReference::knownResults()
 {
     QFETCH(QString, input);
-    QFETCH(QString, expected);
-    QCOMPARE(translateInfix(input), expected);
-    QCOMPARE(referenceTranslateInfix(input), expected);
+    QFETCH(QString, postfix);
+    QFETCH(bool, covered);
+    if (covered) {
+        QCOMPARE(referenceTranslateInfix(input), postfix);
+    } else {
+        // A case outside arithmetic is one the translator accepts; the reference refuses it.
+        QVERIFY(!postfix.isEmpty());
+        QCOMPARE(referenceTranslateInfix(input), QString());
+    }
+}
+
+void TestReference::plainTranslator_data()
+{
+    addCaseRows();
+}
+
+// The fuzzer's check reads the whole language, so it must give every case's result. It runs
+// nowhere else but in the fuzzing build, which is why it is held to the table here.
+void TestReference::plainTranslator()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, postfix);
+    QCOMPARE(plainTranslation(input), postfix);
 }
 
 void TestReference::benchmarkFamilies_data()
@@ -265,11 +202,10 @@ void TestReference::benchmarkFamilies()
         QSKIP("translateInfix refuses this input");
     const QString reference = referenceTranslateInfix(input);
     if (reference != expected) {
-        qsizetype at = 0;
+        int at = 0;
         while (at < reference.size() && at < expected.size() && reference[at] == expected[at])
             ++at;
-        QCOMPARE(reference.mid(std::max<qsizetype>(0, at - 20), 60),
-                 expected.mid(std::max<qsizetype>(0, at - 20), 60));
+        QCOMPARE(reference.mid(std::max(0, at - 20), 60), expected.mid(std::max(0, at - 20), 60));
     }
 }
 
@@ -293,24 +229,6 @@ void TestReference::randomExpressions()
     }
     // Most expressions are whole, so that the output itself is compared and not only refusals.
     QVERIFY(accepted > 500);
-}
-
-void TestReference::outsideArithmetic_data()
-{
-    QTest::addColumn<QString>("input");
-
-    QTest::newRow("assignment") << "a=1;a";
-    QTest::newRow("range") << "x[0,1];x";
-    QTest::newRow("conditional") << "if(a<b)then(1)else(2)";
-    QTest::newRow("conditional in parentheses") << "1+(if(a<b)then(1)else(2))";
-}
-
-// The translator accepts these; the reference does not read them and must say so.
-void TestReference::outsideArithmetic()
-{
-    QFETCH(QString, input);
-    QVERIFY(!translateInfix(input).isEmpty());
-    QCOMPARE(referenceTranslateInfix(input), QString());
 }
 
 void TestReference::deepNesting_data()

@@ -123,6 +123,9 @@ private:
 
     Fragment functionCall()
     {
+        // The functions and what they write, repeated on purpose from the translator (and in the
+        // other oracle): an independent oracle must not share the product's code, or it would agree
+        // with it on a mistake in the table.
         static const struct
         {
             const char16_t *name;

@@ -14,6 +14,9 @@ struct Function
     int arguments;
 };
 
+// The functions and what they write, repeated on purpose from the translator (and in the other
+// oracle): an independent oracle must not share the product's code, or it would agree with it on a
+// mistake in the table.
 constexpr Function functions[] = {
     {u"sqrt", u"sqrt", 1},     {u"ln", u"ln", 1},
     {u"exp", u"exp", 1},       {u"sin", u"sin", 1},
@@ -152,7 +155,7 @@ private:
         if (m_end - m_next >= length)
             return;
         const qsizetype used = m_next - begin();
-        m_text.resize(std::max(2 * m_text.size(), used + length));
+        m_text.resize(std::max<qsizetype>(2 * m_text.size(), used + length));
         m_next = begin() + used;
         m_end = begin() + m_text.size();
     }

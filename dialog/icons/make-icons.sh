@@ -5,11 +5,11 @@
 # commit what it writes.
 #
 # Usage: make-icons.sh [PNG_DIR [ICO_FILE]]
-# By default the PNGs are written beside the SVG and the icon file into dialog/.
+# By default everything is written beside the SVG.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 png_dir=${1:-$here}
-ico_file=${2:-$here/../../dialog/vantrel.ico}
+ico_file=${2:-$here/vantrel.ico}
 for size in 16 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --format png \
         --output "$png_dir/vantrel-$size.png" "$here/vantrel.svg"

@@ -1,0 +1,32 @@
+# bash completion for vantrel-translate                                      -*- shell-script -*-
+# Completes the options, and file names after -f, --file and --files0-from. It needs nothing
+# from the bash-completion package, which loads it from its completions folder on first use.
+
+_vantrel_translate()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+
+    case $prev in
+    -f | --file | --files0-from)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    esac
+    case $cur in
+    --file=* | --files0-from=*)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "${cur#*=}")
+        return
+        ;;
+    -*)
+        mapfile -t COMPREPLY < <(compgen -W '--file --files0-from --lines --whole --null
+            --help --version -f -w -z -h' -- "$cur")
+        return
+        ;;
+    esac
+    COMPREPLY=()
+} &&
+    complete -F _vantrel_translate vantrel-translate

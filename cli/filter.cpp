@@ -1,0 +1,338 @@
+#include "filter.h"
+
+#include "system.h"
+#include "text.h"
+#include "translateinfix.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace vantrel::cli {
+
+namespace {
+
+const QByteArray standardInputName = QByteArrayLiteral("-");
+const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
+
+// A file, or standard input, as a message about trouble without a place names it.
+QByteArray sourceInTrouble(const QByteArray &file)
+{
+    return file == standardInputName ? standardInputSource : quotedName(file);
+}
+
+// The state of one run over its sources.
+class Filter : private Decoder::Receiver
+{
+public:
+    Filter(bool whole, bool records)
+        : m_decoder(whole     ? Decoder::Cut::Nowhere
+                    : records ? Decoder::Cut::AtNul
+                              : Decoder::Cut::AtLineEnds),
+          m_separator(records ? '\0' : '\n')
+    {
+    }
+
+    int translateText(const QByteArray &bytes)
+    {
+        guard([&] {
+            m_placeName = "<text>";
+            m_decoder.startSource(false);
+            m_decoder.decode(bytes.constData(), bytes.constData() + bytes.size(), true, *this);
+            inputDone();
+        });
+        return finish();
+    }
+
+    int translateFiles(const QList<QByteArray> &files)
+    {
+        for (const QByteArray &file : files) {
+            if (m_stopped)
+                break;
+            guard([&] { translateSource(file); });
+        }
+        return finish();
+    }
+
+    int translateNamedFiles(const QByteArray &namesFile)
+    {
+        guard([&] { readNames(namesFile); });
+        return finish();
+    }
+
+private:
+    // Out of memory anywhere ends the run with the answers so far and a message at the place of
+    // the input that needed more.
+    template <typename Work> void guard(Work &&work)
+    {
+        try {
+            work();
+        } catch (const std::bad_alloc &) {
+            m_decoder.release();
+            outOfMemory(m_decoder.cut() == Decoder::Cut::Nowhere ? 1 : m_inputNumber + 1, 1);
+        }
+    }
+
+    void readNames(const QByteArray &namesFile)
+    {
+        const bool fromStandardInput = namesFile == standardInputName;
+        const QByteArray namesSource = sourceInTrouble(namesFile);
+        int fd = standardInput;
+        if (!fromStandardInput && (fd = openForReading(namesFile)) < 0) {
+            const int error = errno;
+            trouble("cannot open " + namesSource, error);
+            return;
+        }
+        QByteArray chunk(65536, Qt::Uninitialized);
+        QByteArray name;
+        qint64 nameNumber = 0;
+        const auto nameDone = [&] {
+            ++nameNumber;
+            if (name.isEmpty()) {
+                trouble(namesSource + ':' + QByteArray::number(nameNumber) +
+                        ": invalid zero-length file name");
+            } else if (fromStandardInput && name == standardInputName) {
+                trouble("when reading file names from standard input, no file name of '-' "
+                        "allowed");
+            } else {
+                translateSource(name);
+            }
+            name.resize(0);
+        };
+        for (;;) {
+            if (m_stopped)
+                break;
+            if (m_output.hasPending() && nextReadWaits(fd))
+                m_output.flush();
+            const qint64 count = readSome(fd, chunk.data(), chunk.size());
+            if (count < 0) {
+                const int error = errno;
+                trouble("cannot read " + namesSource, error);
+                break;
+            }
+            if (count == 0) {
+                if (!name.isEmpty())
+                    nameDone(); // a last name without its NUL
+                break;
+            }
+            const char *next = chunk.constData();
+            const char *const end = next + count;
+            while (next < end && !m_stopped) {
+                const char *const nul = static_cast<const char *>(std::memchr(next, 0, end - next));
+                name.append(next, int((nul ? nul : end) - next));
+                if (!nul)
+                    break;
+                nameDone();
+                next = nul + 1;
+            }
+        }
+        if (!fromStandardInput)
+            closeFile(fd);
+    }
+
+    void translateSource(const QByteArray &file)
+    {
+        const bool isStandardInput = file == standardInputName;
+        m_placeName = isStandardInput ? standardInputSource : nameBeforePlace(file);
+        m_inputNumber = 0;
+        int fd = standardInput;
+        if (!isStandardInput && (fd = openForReading(file)) < 0) {
+            const int error = errno;
+            trouble("cannot open " + sourceInTrouble(file), error);
+            return;
+        }
+        // Reading standard input a second time goes on where the first read stopped.
+        m_decoder.startSource(!isStandardInput || !m_standardInputStarted);
+        if (isStandardInput)
+            m_standardInputStarted = true;
+        if (m_decoder.cut() == Decoder::Cut::Nowhere) {
+            // A file's text takes at most one UTF-16 unit per byte.
+            const qint64 size = regularFileSize(fd);
+            if (size > 0)
+                m_decoder.reserve(qsizetype(size));
+        }
+
+        if (m_buffer.isEmpty())
+            m_buffer = QByteArray(65536, Qt::Uninitialized);
+        char *const buffer = m_buffer.data();
+        const qsizetype size = m_buffer.size();
+        qsizetype kept = 0;
+        int readError = 0;
+        while (!m_stopped) {
+            // A program that feeds the filter over a pipe gets each answer before it must send
+            // the next input.
+            if (m_output.hasPending() && nextReadWaits(fd))
+                m_output.flush();
+            const qint64 count = readSome(fd, buffer + kept, size - kept);
+            if (count < 0) {
+                readError = errno;
+                break;
+            }
+            const bool sourceEnds = count == 0;
+            const qsizetype available = kept + qsizetype(count);
+            const qsizetype used = m_decoder.decode(buffer, buffer + available, sourceEnds, *this);
+            kept = available - used;
+            std::memmove(buffer, buffer + used, size_t(kept));
+            if (sourceEnds)
+                break;
+        }
+        if (readError != 0) {
+            // Whatever was read of this source is no input; earlier answers stay.
+            trouble("cannot read " + sourceInTrouble(file), readError);
+        } else if (!m_stopped &&
+                   (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.text().isEmpty())) {
+            inputDone(); // the whole source, or the text after the last line end
+        }
+        if (!isStandardInput)
+            closeFile(fd);
+        m_decoder.startSource(false);
+    }
+
+    // Writes the answer to one input and, for a refused input, a message saying where and why.
+    void inputDone() override
+    {
+        if (m_stopped)
+            return;
+        ++m_inputNumber;
+        const QString &text = m_decoder.text();
+        InfixTranslation result;
+        const bool valid = m_decoder.invalidLine() == 0;
+        if (valid) {
+            result = translateInfixDetailed(text);
+            if (result.accepted()) {
+                putAnswer(result.postfix);
+                return;
+            }
+            if (result.outOfMemory) {
+                if (result.stopLine > 0)
+                    outOfMemory(result.stopLine, result.stopColumn);
+                else
+                    outOfMemory(1, 1);
+                return;
+            }
+        }
+        putAnswer(QString());
+        m_refused = true;
+
+        const char *message;
+        qsizetype line = valid ? result.stopLine : m_decoder.invalidLine();
+        qsizetype column = valid ? result.stopColumn : m_decoder.invalidColumn();
+        if (!valid)
+            message = "invalid UTF-8";
+        else if (result.nestedTooDeeply)
+            message = "nested too deeply";
+        else if (!result.stopsAtEnd)
+            message = "cannot translate";
+        else if (m_decoder.cut() == Decoder::Cut::AtLineEnds)
+            message = "cannot translate: unexpected end of line";
+        else
+            message = "cannot translate: unexpected end of input";
+        reportAt(line, column, message);
+    }
+
+    // Reports a message at a place in the current input, which the source's line and column
+    // numbers take over where the source is cut into inputs.
+    void reportAt(qsizetype line, qsizetype column, const char *message)
+    {
+        if (m_decoder.cut() != Decoder::Cut::Nowhere)
+            line = qsizetype(m_inputNumber);
+        writeAfterAnswers(m_placeName + ':' + QByteArray::number(line) + ':' +
+                          QByteArray::number(column) + ": error: " + message + '\n');
+    }
+
+    void outOfMemory(qsizetype line, qsizetype column)
+    {
+        if (m_decoder.cut() != Decoder::Cut::Nowhere)
+            m_inputNumber = qMax<qint64>(m_inputNumber, line);
+        reportAt(line, column, "out of memory");
+        m_trouble = true;
+        m_stopped = true;
+    }
+
+    void putAnswer(const QString &text)
+    {
+        const QChar *in = text.constData();
+        const QChar *const end = in + text.size();
+        while (in < end)
+            m_output.commit(encodeUtf8(in, end, m_output.room(4), m_output.end()));
+        char *out = m_output.room(1);
+        *out++ = m_separator;
+        m_output.commit(out);
+        if (m_output.error() != 0)
+            m_stopped = true; // nothing more can reach the reader
+    }
+
+    // Writes a message to standard error after the answers it may refer to, where both meet.
+    void writeAfterAnswers(const QByteArray &line)
+    {
+        if (m_output.sharedWithErrors())
+            m_output.flush();
+        writeAll(standardError, line.constData(), line.size());
+    }
+
+    // Reports what went wrong, with the system's reason.
+    void trouble(const QByteArray &what, int error = 0)
+    {
+        QByteArray message = "vantrel-translate: " + what;
+        if (error != 0)
+            message += ": " + errorText(error);
+        writeAfterAnswers(message + '\n');
+        m_trouble = true;
+    }
+
+    int finish()
+    {
+        m_output.flush();
+        if (m_output.error() != 0) {
+            reportProblem("cannot write the output: " + errorText(m_output.error()));
+            return 2;
+        }
+        return m_trouble ? 2 : m_refused ? 1 : 0;
+    }
+
+    Decoder m_decoder;
+    Output m_output;
+    QByteArray m_buffer;
+    QByteArray m_placeName; // the current source as a message puts it in front of a place
+    qint64 m_inputNumber = 0;
+    const char m_separator;
+    bool m_standardInputStarted = false;
+    bool m_refused = false;
+    bool m_trouble = false;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+int translateText(const QByteArray &text, bool records)
+{
+    return Filter(true, records).translateText(text);
+}
+
+int translateSources(const Sources &sources)
+{
+    Filter filter(sources.whole, sources.records);
+    if (sources.namesFromFile)
+        return filter.translateNamedFiles(sources.namesFile);
+    return filter.translateFiles(sources.files.isEmpty() ? QList<QByteArray>{standardInputName}
+                                                         : sources.files);
+}
+
+int printInformation(const QByteArray &text)
+{
+    if (writeAll(standardOutput, text.constData(), text.size()))
+        return 0;
+    const int error = errno;
+    reportProblem("cannot write the output: " + errorText(error));
+    return 2;
+}
+
+void reportProblem(const QByteArray &message)
+{
+    const QByteArray line = "vantrel-translate: " + message + '\n';
+    writeAll(standardError, line.constData(), line.size());
+}
+
+} // namespace vantrel::cli

@@ -1,0 +1,352 @@
+#include "text.h"
+
+#include <cstring>
+
+namespace vantrel::cli {
+
+namespace {
+
+const char byteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
+
+// Reads one UTF-8 sequence that begins with a byte of 0x80 or above, accepting exactly the
+// well-formed sequences of the Unicode standard (no overlong forms, no surrogates, nothing above
+// U+10FFFF). Returns its length, 0 for bytes that are not UTF-8, or -1 for a sequence that the end
+// of the bytes cuts short.
+int readSequence(const uchar *in, const uchar *end, char32_t &codePoint)
+{
+    const uchar lead = *in;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    int length;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (in + i == end)
+            return -1;
+        const uchar next = in[i];
+        if (next < low || next > high)
+            return 0;
+        low = 0x80;
+        high = 0xBF;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    return length;
+}
+
+class Discard : public Decoder::Receiver
+{
+public:
+    void inputDone() override {}
+};
+
+} // namespace
+
+// A no-break space becomes a space. The box starts a new line at a line feed, a carriage return,
+// the line and paragraph separators, and U+FDD0 and U+FDD1, which its document keeps for itself
+// as frame marks. (A carriage return followed by a line feed is one line end; the decoder sees to
+// that, since it is a rule about two characters.)
+InBox inBox(char32_t codePoint)
+{
+    switch (codePoint) {
+    case 0x00A0:
+        return InBox::Space;
+    case '\n':
+    case '\r':
+    case 0x2028:
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1:
+        return InBox::LineEnd;
+    default:
+        return InBox::Itself;
+    }
+}
+
+void Decoder::startSource(bool byteOrderMarkPossible)
+{
+    m_byteOrderMarkPossible = byteOrderMarkPossible;
+    m_afterCarriageReturn = false;
+    startInput();
+}
+
+void Decoder::startInput()
+{
+    m_text.resize(0); // keeps the capacity for the next input
+    m_line = 1;
+    m_lineStart = 0;
+    m_invalidLine = 0;
+    m_invalidColumn = 0;
+}
+
+void Decoder::noteInvalid(qsizetype position)
+{
+    if (m_invalidLine > 0)
+        return;
+    m_invalidLine = m_line;
+    // Columns count characters, so the second half of a surrogate pair adds nothing.
+    const QChar *const chars = m_text.constData();
+    qsizetype column = 1;
+    for (qsizetype i = m_lineStart; i < position; ++i) {
+        if (!chars[i].isLowSurrogate() || i == m_lineStart || !chars[i - 1].isHighSurrogate())
+            ++column;
+    }
+    m_invalidColumn = column;
+}
+
+qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, Receiver &receiver)
+{
+    const auto *in = reinterpret_cast<const uchar *>(begin);
+    const auto *const stop = reinterpret_cast<const uchar *>(end);
+    if (m_byteOrderMarkPossible) {
+        const size_t available = size_t(stop - in);
+        if (available < 3 && !sourceEnds && std::memcmp(in, byteOrderMark, available) == 0)
+            return 0; // too early to tell
+        if (available >= 3 && std::memcmp(in, byteOrderMark, 3) == 0)
+            in += 3;
+        m_byteOrderMarkPossible = false;
+    }
+
+    // Every byte gives at most one UTF-16 unit, so this much room is always enough.
+    const qsizetype length = m_text.size();
+    m_text.resize(length + (stop - in));
+    QChar *base = m_text.data();
+    QChar *out = base + length;
+    while (in < stop) {
+        const uchar byte = *in;
+        // Most characters are ASCII above the carriage return and stand for themselves.
+        if (byte > '\r' && byte < 0x80) {
+            *out++ = QChar(ushort(byte));
+            ++in;
+            m_afterCarriageReturn = false;
+            continue;
+        }
+        InBox becomes = InBox::Itself;
+        bool recordEnds = false;
+        if (byte < 0x80) {
+            ++in;
+            if (byte == '\n' && m_afterCarriageReturn) {
+                // The carriage return before it has already ended the line.
+                m_afterCarriageReturn = false;
+                continue;
+            }
+            m_afterCarriageReturn = byte == '\r';
+            if (byte == 0 && m_cut == Cut::AtNul)
+                recordEnds = true;
+            else
+                becomes = inBox(byte);
+            if (becomes == InBox::Itself && !recordEnds) {
+                *out++ = QChar(ushort(byte));
+                continue;
+            }
+        } else {
+            m_afterCarriageReturn = false;
+            char32_t codePoint = 0;
+            const int sequenceLength = readSequence(in, stop, codePoint);
+            if (sequenceLength < 0 && !sourceEnds)
+                break; // the rest of the character is still to come
+            if (sequenceLength <= 0) {
+                noteInvalid(out - base);
+                *out++ = QChar(QChar::ReplacementCharacter);
+                ++in;
+                continue;
+            }
+            in += sequenceLength;
+            becomes = inBox(codePoint);
+            if (becomes == InBox::Itself) {
+                if (QChar::requiresSurrogates(codePoint)) {
+                    *out++ = QChar(QChar::highSurrogate(codePoint));
+                    *out++ = QChar(QChar::lowSurrogate(codePoint));
+                } else {
+                    *out++ = QChar(ushort(codePoint));
+                }
+                continue;
+            }
+        }
+        if (becomes == InBox::Space) {
+            *out++ = QLatin1Char(' ');
+            continue;
+        }
+        if (becomes == InBox::LineEnd && m_cut != Cut::AtLineEnds) {
+            // Within one input a line end is white space to the translator. A record keeps to
+            // one line, so that its columns count every character from its start.
+            *out++ = QLatin1Char(m_cut == Cut::Nowhere ? '\n' : ' ');
+            if (m_cut == Cut::Nowhere) {
+                ++m_line;
+                m_lineStart = out - base;
+            }
+            continue;
+        }
+        // Here an input ends.
+        m_text.resize(out - base);
+        receiver.inputDone();
+        startInput();
+        m_text.resize(stop - in);
+        base = out = m_text.data();
+    }
+    m_text.resize(out - base);
+    return reinterpret_cast<const char *>(in) - begin;
+}
+
+char *encodeUtf8(const QChar *&from, const QChar *end, char *out, const char *outEnd)
+{
+    // A local copy of the position, since every byte written through out could otherwise be
+    // the caller's pointer and would make the compiler read it back.
+    const QChar *in = from;
+    const char *const last = outEnd - 4; // where the longest character still fits
+    for (; in < end && out <= last; ++in) {
+        const char32_t c = in->unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && in + 1 < end && in[1].isLowSurrogate()) {
+            const char32_t codePoint = QChar::surrogateToUcs4(in[0], in[1]);
+            ++in;
+            *out++ = char(0xF0 | (codePoint >> 18));
+            *out++ = char(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = char(0x80 | (codePoint & 0x3F));
+        } else {
+            const char32_t codePoint = QChar::isSurrogate(c) ? 0xFFFD : c;
+            *out++ = char(0xE0 | (codePoint >> 12));
+            *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = char(0x80 | (codePoint & 0x3F));
+        }
+    }
+    from = in;
+    return out;
+}
+
+QString decodeArgument(const QByteArray &bytes)
+{
+    Decoder decoder(Decoder::Cut::Nowhere);
+    decoder.startSource(false);
+    Discard discard;
+    decoder.decode(bytes.constData(), bytes.constData() + bytes.size(), true, discard);
+    return decoder.text();
+}
+
+namespace {
+
+// Whether a byte needs no quotes in a shell word.
+bool plainInShell(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::strchr("%+,-./:=@_^", c) != nullptr;
+}
+
+// The escape for a character that must not reach a message as it is, or an empty array.
+QByteArray escapeFor(const uchar *in, const uchar *end, int &length)
+{
+    length = 1;
+    const uchar c = *in;
+    if (c >= 0x80) {
+        char32_t codePoint = 0;
+        const int sequenceLength = readSequence(in, end, codePoint);
+        if (sequenceLength > 0 && codePoint >= 0xA0) {
+            length = sequenceLength;
+            return QByteArray();
+        }
+        // Not UTF-8, or a C1 control character: every byte as an octal escape.
+        length = sequenceLength > 0 ? sequenceLength : 1;
+    } else if (c >= 0x20 && c != 0x7F) {
+        return QByteArray();
+    }
+    static const char letters[] = "abtnvfr";
+    if (c >= '\a' && c <= '\r')
+        return QByteArray("\\") + letters[c - '\a'];
+    QByteArray escape;
+    for (int i = 0; i < length; ++i) {
+        const uchar byte = in[i];
+        escape += '\\';
+        escape += char('0' + (byte >> 6));
+        escape += char('0' + ((byte >> 3) & 7));
+        escape += char('0' + (byte & 7));
+    }
+    return escape;
+}
+
+bool hasEscapes(const QByteArray &name)
+{
+    const auto *in = reinterpret_cast<const uchar *>(name.constData());
+    const auto *const end = in + name.size();
+    while (in < end) {
+        int length = 0;
+        if (!escapeFor(in, end, length).isEmpty())
+            return true;
+        in += length;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray quotedName(const QByteArray &name, bool alwaysQuote)
+{
+    bool plain = !name.isEmpty() && !alwaysQuote;
+    for (const char c : name)
+        plain = plain && plainInShell(uchar(c));
+    if (plain)
+        return name;
+
+    // Runs of ordinary characters go in single quotes, a single quote as \', and escapes in
+    // $'...', all joined into one shell word, such as 'a b'$'\n''c'.
+    enum class In { Nothing, Quotes, Escapes } state = In::Nothing;
+    QByteArray word;
+    const auto *in = reinterpret_cast<const uchar *>(name.constData());
+    const auto *const end = in + name.size();
+    const auto enter = [&](In next, const char *opening) {
+        if (state == next)
+            return;
+        if (state != In::Nothing)
+            word += '\'';
+        word += opening;
+        state = next;
+    };
+    while (in < end) {
+        int length = 0;
+        const QByteArray escape = escapeFor(in, end, length);
+        if (!escape.isEmpty()) {
+            enter(In::Escapes, "$'");
+            word += escape;
+        } else if (*in == '\'') {
+            if (state != In::Nothing)
+                word += '\'';
+            state = In::Nothing;
+            word += "\\'";
+        } else {
+            enter(In::Quotes, "'");
+            word.append(reinterpret_cast<const char *>(in), length);
+        }
+        in += length;
+    }
+    if (state != In::Nothing)
+        word += '\'';
+    return word.isEmpty() ? QByteArray("''") : word;
+}
+
+QByteArray nameBeforePlace(const QByteArray &name)
+{
+    return hasEscapes(name) ? quotedName(name, true) : name;
+}
+
+} // namespace vantrel::cli

@@ -1,0 +1,321 @@
+// Deep input where a library meets hostile callers: forked children, exit from another thread,
+// atexit handlers and static destructors, resource limits, coroutines, many threads at once,
+// allocation failures. The translator nests by switching to stack segments of its own on the
+// caller's thread, and must leave nothing behind that any of these could trip over.
+
+#include "translateinfix.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VANTREL_ADDRESS_SANITIZER
+#define VANTREL_ADDRESS_SANITIZER 0
+#endif
+#if VANTREL_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+// AddressSanitizer's frames are several times larger and slower, so its build goes less deep and
+// gives small stacks more room.
+constexpr int deep = VANTREL_ADDRESS_SANITIZER ? 100000 : 1000000;
+constexpr std::size_t stackScale = VANTREL_ADDRESS_SANITIZER ? 4 : 1;
+
+QString nestedSum(int depth)
+{
+    return QString("(").repeated(depth) + "1+2" + QString(")").repeated(depth);
+}
+
+// Nested calls, whose output grows with the depth, so that a wrong level shows.
+QString nestedCalls(int depth)
+{
+    return QString("sqrt(").repeated(depth) + "x" + QString(")").repeated(depth);
+}
+
+QString nestedCallsPostfix(int depth)
+{
+    return QString(" ").repeated(depth + 1) + "%x" + QString(" sqrt").repeated(depth);
+}
+
+QString probe()
+{
+    return QCoreApplication::applicationDirPath() + "/deepinput_probe";
+}
+
+// Runs the probe through the shell so that ulimit can restrict it first. Fails the test if the
+// probe hangs or does not exit normally.
+QByteArray runProbe(const QString &limits, const QString &mode, int levels, int *status = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("/bin/sh", {"-c", limits + (limits.isEmpty() ? "" : "; ") + "exec \"$0\" \"$@\"",
+                              probe(), mode, QString::number(levels)});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("the probe hung: %s %s %d", qPrintable(limits), qPrintable(mode), levels);
+        return "hung";
+    }
+    if (status)
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return "crashed";
+    return process.readAllStandardOutput().trimmed();
+}
+
+long residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+#if defined(Q_OS_UNIX)
+// A coroutine on a stack of the given size, mapped away from the thread's own stack, as fiber
+// and coroutine libraries run their tasks.
+class Coroutine
+{
+public:
+    template <typename Work> static void run(std::size_t stackSize, Work work)
+    {
+        std::vector<char> stack(stackSize);
+        Coroutine self;
+        self.m_call = [](void *w) { (*static_cast<Work *>(w))(); };
+        self.m_work = &work;
+        getcontext(&self.m_coroutine);
+        self.m_coroutine.uc_stack.ss_sp = stack.data();
+        self.m_coroutine.uc_stack.ss_size = stack.size();
+        self.m_coroutine.uc_link = nullptr;
+        const auto address = reinterpret_cast<std::uintptr_t>(&self);
+        makecontext(&self.m_coroutine, reinterpret_cast<void (*)()>(entry), 2,
+                    unsigned(address >> 32), unsigned(address & 0xffffffffu));
+#if VANTREL_ADDRESS_SANITIZER
+        void *fake = nullptr;
+        __sanitizer_start_switch_fiber(&fake, stack.data(), stack.size());
+#endif
+        swapcontext(&self.m_thread, &self.m_coroutine);
+#if VANTREL_ADDRESS_SANITIZER
+        __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
+#endif
+    }
+
+private:
+    static void entry(unsigned high, unsigned low)
+    {
+        auto &self = *reinterpret_cast<Coroutine *>((std::uintptr_t(high) << 32) | low);
+#if VANTREL_ADDRESS_SANITIZER
+        const void *bottom = nullptr;
+        std::size_t size = 0;
+        __sanitizer_finish_switch_fiber(nullptr, &bottom, &size);
+#endif
+        self.m_call(self.m_work);
+#if VANTREL_ADDRESS_SANITIZER
+        __sanitizer_start_switch_fiber(nullptr, bottom, size);
+#endif
+        setcontext(&self.m_thread);
+    }
+
+    void (*m_call)(void *) = nullptr;
+    void *m_work = nullptr;
+    ucontext_t m_thread;
+    ucontext_t m_coroutine;
+};
+#endif
+
+} // namespace
+
+class TestDeepInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inProcessesOfTheirOwn_data();
+    void inProcessesOfTheirOwn();
+    void exitWhileAnotherThreadIsDeep();
+    void forkedChild();
+    void coroutine();
+    void nothingStaysResident();
+    void manyThreadsAtOnce();
+};
+
+void TestDeepInput::inProcessesOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("limits");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QByteArray>("outcome");
+
+    QTest::newRow("plain") << "" << "translate" << deep << QByteArray("translated");
+    QTest::newRow("atexit handler") << "" << "atexit" << deep << QByteArray("translated");
+    QTest::newRow("static destructor") << "" << "static" << deep << QByteArray("translated");
+    // The main thread's stack limit says nothing about the stack a translation may take.
+    QTest::newRow("128 KiB main stack") << "ulimit -s 128" << "translate" << deep
+                                        << QByteArray("translated");
+    QTest::newRow("unlimited stack, beyond the budget")
+        << "ulimit -s unlimited" << "translate" << 4000000 << QByteArray("nested too deeply");
+    // AddressSanitizer reserves terabytes of address space, so it cannot run under ulimit -v;
+    // nor can it share the allocator with the probe.
+    if (!VANTREL_ADDRESS_SANITIZER) {
+        // Enough for the input and the memo, not for the stack segments.
+        QTest::newRow("memory limit")
+            << "ulimit -v 400000" << "translate" << deep << QByteArray("out of memory");
+        QTest::newRow("unlimited stack and a memory limit")
+            << "ulimit -s unlimited; ulimit -v 400000" << "translate" << deep
+            << QByteArray("out of memory");
+        QTest::newRow("allocation failing on a fresh stack")
+            << "" << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
+    }
+}
+
+void TestDeepInput::inProcessesOfTheirOwn()
+{
+    QFETCH(QString, limits);
+    QFETCH(QString, mode);
+    QFETCH(int, levels);
+    QFETCH(QByteArray, outcome);
+    int status = -1;
+    QCOMPARE(runProbe(limits, mode, levels, &status), outcome);
+    QCOMPARE(status, 0);
+}
+
+// exit() runs the static destructors while the other thread still translates: nothing of the
+// translator may be among them, or wait for that thread.
+void TestDeepInput::exitWhileAnotherThreadIsDeep()
+{
+    for (int run = 0; run < 20; ++run) {
+        int status = -1;
+        QCOMPARE(runProbe("", "exit-while-deep", deep, &status), QByteArray("exited"));
+        QCOMPARE(status, 0);
+    }
+}
+
+void TestDeepInput::forkedChild()
+{
+#if defined(Q_OS_UNIX)
+    QCOMPARE(translateInfix(nestedSum(deep)), QString(" 1 2 +"));
+    const QString input = nestedCalls(deep);
+    const QString expected = nestedCallsPostfix(deep);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        _exit(translateInfix(input) == expected ? 0 : 1);
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && waited.elapsed() < 120000)
+        QThread::msleep(10);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        QFAIL("the forked child hung");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+#else
+    QSKIP("fork is POSIX");
+#endif
+}
+
+void TestDeepInput::coroutine()
+{
+#if defined(Q_OS_UNIX)
+    QString postfix;
+    Coroutine::run(stackScale * 128 * 1024, [&] { postfix = translateInfix(nestedCalls(deep)); });
+    QVERIFY(postfix == nestedCallsPostfix(deep));
+#else
+    QSKIP("the coroutine here is built on ucontext");
+#endif
+}
+
+// The stack segments of a translation are gone when it returns.
+void TestDeepInput::nothingStaysResident()
+{
+#if defined(Q_OS_LINUX)
+    if (VANTREL_ADDRESS_SANITIZER)
+        QSKIP("AddressSanitizer keeps freed memory in quarantine");
+    const QString input = nestedCalls(deep);
+    const QString expected = nestedCallsPostfix(deep);
+    const long before = residentKiB();
+    QVERIFY(translateInfix(input) == expected);
+#if defined(__GLIBC__)
+    // The heap may keep what the memo and the output freed; only the stacks are in question.
+    malloc_trim(0);
+#endif
+    const long after = residentKiB();
+    QVERIFY(before > 0);
+    // A million levels take over 500 MB of stack while they are translated.
+    QVERIFY2(after - before < 32 * 1024, qPrintable(QString("%1 KiB before, %2 KiB after")
+                                                        .arg(before)
+                                                        .arg(after)));
+#else
+    QSKIP("resident memory is read from /proc");
+#endif
+}
+
+// Translations on many threads at once share nothing, on the caller's stack or on fresh ones.
+void TestDeepInput::manyThreadsAtOnce()
+{
+    const int depth = VANTREL_ADDRESS_SANITIZER ? 2000 : 20000;
+    const QStringList inputs = {nestedCalls(depth), "a+b*c", nestedSum(depth), "if(x<1)then(2)else(3)",
+                                nestedCalls(depth / 3), "1+"};
+    QStringList expected;
+    for (const QString &input : inputs)
+        expected << translateInfix(input);
+    QCOMPARE(expected[0], nestedCallsPostfix(depth));
+
+    const int threads = 64;
+    std::vector<QStringList> results(threads);
+    std::vector<std::thread> running;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            while (!go)
+                std::this_thread::yield();
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < int(inputs.size()); ++i)
+                    results[t] << translateInfix(inputs[(i + t) % inputs.size()]);
+            }
+        });
+    }
+    go = true;
+    for (std::thread &thread : running)
+        thread.join();
+    for (int t = 0; t < threads; ++t) {
+        for (int k = 0; k < int(results[t].size()); ++k) {
+            const int i = (k % int(inputs.size()) + t) % int(inputs.size());
+            QVERIFY2(results[t][k] == expected[i], qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDeepInput)
+#include "tst_deepinput.moc"
