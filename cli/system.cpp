@@ -70,8 +70,8 @@ wchar_t wideText[4096];
 
 bool writeWide(HANDLE handle, const char *data, qsizetype size)
 {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, data, int(size), wideText,
-                                          int(std::size(wideText)));
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, data, int(size), wideText, int(std::size(wideText)));
     if (units <= 0) {
         errno = EIO;
         return false;
@@ -91,9 +91,9 @@ bool writeWide(HANDLE handle, const char *data, qsizetype size)
 // Writes UTF-8 text to a console. Returns the bytes taken, or -1 with the reason in errno.
 qint64 writeConsole(int fd, Console &console, const char *data, qsizetype size)
 {
+    qsizetype taken = 0;
     if (console.pendingSize > 0) {
         const int length = sequenceLength(uchar(console.pending[0]));
-        qsizetype taken = 0;
         while (console.pendingSize < length && taken < size && (uchar(data[taken]) & 0xc0) == 0x80)
             console.pending[console.pendingSize++] = data[taken++];
         if (console.pendingSize < length && taken == size)
@@ -103,22 +103,25 @@ qint64 writeConsole(int fd, Console &console, const char *data, qsizetype size)
         console.pendingSize = 0;
         if (!writeWide(handleOf(fd), console.pending, pendingSize))
             return -1;
-        return taken;
+        if (taken == size)
+            return taken;
+        data += taken;
+        size -= taken;
     }
     const qsizetype chunk = qMin<qsizetype>(size, qsizetype(std::size(wideText)));
     const qsizetype complete = completeCharacters(data, chunk);
     if (complete == 0) {
         std::memcpy(console.pending, data, size_t(chunk));
         console.pendingSize = int(chunk);
-        return chunk;
+        return taken + chunk;
     }
     if (!writeWide(handleOf(fd), data, complete))
         return -1;
-    return complete;
+    return taken + complete;
 }
 
 // Standard input from a console, read as UTF-16 and handed on as UTF-8, like every other input.
-// Ctrl+Z at the start of a line ends it, as for the system's own programs.
+// A Ctrl+Z ends it where it is typed, as in the system's own programs.
 struct ConsoleInput
 {
     bool isConsole = false;
@@ -257,7 +260,8 @@ static qint64 writeSome(int fd, const char *data, qsizetype size)
         // at this point; Windows has no such signal, so the program ends here, with the status
         // of output that cannot be written.
         const DWORD error = GetLastError();
-        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+            error == ERROR_PIPE_NOT_CONNECTED)
             _exit(2);
     }
     return written;
@@ -299,7 +303,8 @@ bool sameOutputAndErrors()
         FILE_ID_INFO b;
         return identify(out, a) && identify(err, b) &&
                a.VolumeSerialNumber == b.VolumeSerialNumber &&
-               std::memcmp(a.FileId.Identifier, b.FileId.Identifier, sizeof a.FileId.Identifier) == 0;
+               std::memcmp(a.FileId.Identifier, b.FileId.Identifier, sizeof a.FileId.Identifier) ==
+                   0;
     }
     case FILE_TYPE_CHAR:
         return consoles[standardOutput].isConsole && consoles[standardError].isConsole;

@@ -432,9 +432,11 @@ void TestCli::filesFromNulSeparatedList_data()
 void TestCli::filesFromNulSeparatedList()
 {
 #ifdef Q_OS_WIN
-    static const QByteArrayList withLineFeed = {"names from a file", "names from a file given apart",
+    static const QByteArrayList withLineFeed = {"names from a file",
+                                                "names from a file given apart",
                                                 "names from a file, option shortened",
-                                                "names from standard input", "whole files",
+                                                "names from standard input",
+                                                "whole files",
                                                 "records"};
     if (withLineFeed.contains(QTest::currentDataTag()))
         QSKIP("the list names a file with a line feed in its name, which Windows cannot hold");

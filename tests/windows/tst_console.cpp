@@ -105,12 +105,12 @@ void TestConsole::initTestCase()
     FreeConsole();
     QVERIFY2(AllocConsole(), qPrintable(QString::number(GetLastError())));
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    m_screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                           nullptr);
-    m_keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                             nullptr);
+    m_screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    m_keyboard =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
     QVERIFY(m_screen != INVALID_HANDLE_VALUE);
     QVERIFY(m_keyboard != INVALID_HANDLE_VALUE);
 }
@@ -181,8 +181,7 @@ void TestConsole::inputFromConsole_data()
     QTest::addColumn<QString>("typed");
 
     QTest::newRow("answer") << QStringLiteral("1+2*3\n");
-    QTest::newRow("lines with non-ASCII letters")
-        << QString::fromUtf8("x+1\nα+β\n(ü\nsqrt(2)\n");
+    QTest::newRow("lines with non-ASCII letters") << QString::fromUtf8("x+1\nα+β\n(ü\nsqrt(2)\n");
 }
 
 // Keys typed into the console, then Ctrl+Z on a line of its own, reach the filter as the same

@@ -30,8 +30,7 @@ QString nestedParentheses()
 
 QString nestedCalls()
 {
-    return QStringLiteral("sqrt(").repeated(levels) + QStringLiteral("1") +
-           QString(levels, u')');
+    return QStringLiteral("sqrt(").repeated(levels) + QStringLiteral("1") + QString(levels, u')');
 }
 
 QString nestedCallsPostfix()
@@ -96,8 +95,8 @@ template <typename Work> void runOnThread(uint stackSize, Work work)
         withStackLeft(what.stackSize, what.work);
         return 0;
     };
-    HANDLE thread = CreateThread(nullptr, stackSize, entry, &start,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, stackSize, entry, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     QVERIFY(thread);
     QCOMPARE(WaitForSingleObject(thread, INFINITE), DWORD(WAIT_OBJECT_0));
     CloseHandle(thread);
@@ -159,9 +158,10 @@ void TestDeepStack::deepInput()
 #endif
     }
     // Compared without QCOMPARE, which would print megabytes on a mismatch.
-    QVERIFY2(postfix == expected, qPrintable(QStringLiteral("%1 characters, expected %2")
-                                                 .arg(postfix.size())
-                                                 .arg(expected.size())));
+    QVERIFY2(
+        postfix == expected,
+        qPrintable(
+            QStringLiteral("%1 characters, expected %2").arg(postfix.size()).arg(expected.size())));
 }
 
 QTEST_GUILESS_MAIN(TestDeepStack)
