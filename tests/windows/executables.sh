@@ -82,6 +82,7 @@ system_dlls=(advapi32.dll authz.dll comdlg32.dll d3d9.dll d3d11.dll dwmapi.dll d
 system_dlls=" ${system_dlls[*]} "
 shipped=" $(find "$bin" -maxdepth 1 -iname '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z' | tr '\n' ' ') "
 checked=0
+failures_before=$failures
 while IFS= read -r -d '' file; do
     for dll in $("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
         checked=$((checked + 1))
@@ -93,7 +94,9 @@ while IFS= read -r -d '' file; do
         fi
     done
 done < <(find "$root" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
-echo "ok: $checked imports of $(find "$root" \( -iname '*.exe' -o -iname '*.dll' \) | wc -l) files resolved"
+if ((failures == failures_before)); then
+    echo "ok: $checked imports of $(find "$root" \( -iname '*.exe' -o -iname '*.dll' \) | wc -l) files resolved"
+fi
 
 # The files the programs need at run time, as windeployqt would place them.
 for file in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll libgcc_s_seh-1.dll \
