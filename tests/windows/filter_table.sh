@@ -77,6 +77,10 @@ cases=(
     "deep input, 1,000,000 nested parentheses" "deep 1000000 | filter"
     "deep input, 1,000,000 nested parentheses, a line" "deep 1000000 | filter --lines"
     "deep input, 1,000,000 nested parentheses unclosed" "deep 1000000 | head -c 1000001 | filter"
+    # Beyond the stack budget the place of refusal depends on each compiler's frame sizes (it is
+    # past the millionth level on both), so the column is left out of the comparison.
+    "deep input, 4,000,000 nested parentheses, beyond the budget"
+    "{ deep 4000000 | filter; echo \"status \$?\"; } 2>&1 | sed -E 's/^(<stdin>:1:)1[0-9]{6}:/\\1COLUMN:/'"
 )
 
 # Line by line over a pair of pipes: each answer must arrive before the next line is written.
