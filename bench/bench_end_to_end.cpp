@@ -272,11 +272,12 @@ int main(int argc, char **argv)
             }
         }
 
-        // One run of each into a file, to compare what they write.
+        // One run of each into a file, to compare what they write. Each input is one expression,
+        // so the filter reads it whole.
         const std::string filterOutput = directory + "/filter_output";
         const std::string referenceOutput = directory + "/reference_output";
         const bench::ProcessResult filterCheck =
-            bench::runProcess({options.filter}, input, filterOutput);
+            bench::runProcess({options.filter, "--whole"}, input, filterOutput);
         const bench::ProcessResult referenceCheck =
             bench::runProcess({options.reference}, input, referenceOutput);
         if (!filterCheck.started || !referenceCheck.started) {
@@ -308,7 +309,7 @@ int main(int argc, char **argv)
         // The timed runs, alternately, so that a busy moment of the machine hits both.
         std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
         for (int run = 0; run < options.runs; ++run) {
-            const bench::ProcessResult f = bench::runProcess({options.filter}, input, "/dev/null");
+            const bench::ProcessResult f = bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
             filterSeconds.push_back(f.seconds);
             filterResident.push_back(double(f.maxResidentBytes));
             if (reference.accepted) {
@@ -327,7 +328,7 @@ int main(int argc, char **argv)
         // The heap, counted in one more run of each.
         const std::vector<std::string> preload = {"LD_PRELOAD=" + options.heapCounter,
                                                   "VANTREL_HEAP_PEAK_FILE=" + heapFile};
-        bench::runProcess({options.filter}, input, "/dev/null", preload);
+        bench::runProcess({options.filter, "--whole"}, input, "/dev/null", preload);
         filter.heapPerByte = double(readHeapPeak(heapFile)) / double(bytes);
         if (reference.accepted) {
             bench::runProcess({options.reference}, input, "/dev/null", preload);
@@ -343,17 +344,20 @@ int main(int argc, char **argv)
             sameRatio = filter.seconds / reference.seconds;
         if (measured && referenceArithmeticPerByte > 0)
             arithmeticRatio = filter.seconds / double(bytes) / referenceArithmeticPerByte;
-        // A refused input meets no bound: its figures only show how fast the refusal is.
+        // A refused input meets no bound: its figures only show how fast the refusal is, and are
+        // not marked.
         if (!measured)
             bounds.missed();
-        table.printRow({familyName, std::to_string(bytes), bench::cell(filter.seconds * 1e3, 1),
-                        bench::cell(reference.seconds * 1e3, 1),
-                        bounds.cell("x_ref", familyName, sameRatio, 2),
-                        bench::cell(arithmeticRatio, 2),
-                        bounds.cell("rss/B", familyName, filter.residentPerByte, 1),
-                        bench::cell(reference.residentPerByte, 1),
-                        bounds.cell("heap/B", familyName, filter.heapPerByte, 1),
-                        bench::cell(reference.heapPerByte, 1), ' ' + status});
+        const auto bounded = [&](const char *figure, double value, int decimals) {
+            return measured ? bounds.cell(figure, familyName, value, decimals)
+                            : bench::cell(value, decimals);
+        };
+        table.printRow(
+            {familyName, std::to_string(bytes), bench::cell(filter.seconds * 1e3, 1),
+             bench::cell(reference.seconds * 1e3, 1), bounded("x_ref", sameRatio, 2),
+             bench::cell(arithmeticRatio, 2), bounded("rss/B", filter.residentPerByte, 1),
+             bench::cell(reference.residentPerByte, 1), bounded("heap/B", filter.heapPerByte, 1),
+             bench::cell(reference.heapPerByte, 1), ' ' + status});
     }
 
     if (options.firstCallRuns > 0) {

@@ -115,6 +115,7 @@ int main()
         const std::string family = input.family.toStdString();
         if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             table.printRow({family, "measurement failed"});
+            bounds.missed();
             allMeasured = false;
             continue;
         }

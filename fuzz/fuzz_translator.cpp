@@ -37,13 +37,15 @@ bool cheapWithoutMemoisation(const QString &input)
     return input.size() <= 256 && input.count(u'(') <= 24;
 }
 
-// Translates on a thread whose stack is too small for the translator's reserve, so that the
-// translation runs on the fresh stacks it takes for deep input.
+// Translates on a thread with a small stack. The translator takes a bounded part of its caller's
+// stack and continues deeper nesting on stacks of its own, so the result must not change; the
+// stack is as large as that bound is under AddressSanitizer, whose frames are several times
+// larger.
 QString translateOnSmallStack(const QString &input)
 {
     QString postfix;
     QThread *const thread = QThread::create([&] { postfix = translateInfix(input); });
-    thread->setStackSize(128 * 1024);
+    thread->setStackSize(512 * 1024);
     thread->start();
     thread->wait();
     delete thread;

@@ -75,6 +75,7 @@ private slots:
     void unreadableInput();
     void outOfMemory_data();
     void outOfMemory();
+    void deepLineWithoutMemory();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void nonBlockingStandardStreams_data();
@@ -525,7 +526,9 @@ void TestCli::smallStack()
     QFETCH(QString, arguments);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expectedOut);
-    const Run run = runShell("ulimit -s 64 && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
+    // AddressSanitizer's frames, its own and the translator's, are several times larger.
+    const QString limit = sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
+    const Run run = runShell(limit + " && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
     QCOMPARE(run.err, QByteArray());
     QVERIFY2(run.out.startsWith(expectedOut), run.out.left(200).constData());
     QCOMPARE(run.exitCode, 0);
@@ -671,6 +674,25 @@ void TestCli::outOfMemory()
     }
     QCOMPARE(err, expectedErr);
     QCOMPARE(run.out, expectedOut);
+    QCOMPARE(run.exitCode, 2);
+}
+
+// Deep input needs stack segments that the translator maps for itself: when the system refuses
+// them, the line is refused for want of memory, at the construct that did not fit, after the
+// answers before it.
+void TestCli::deepLineWithoutMemory()
+{
+    if (sanitized)
+        QSKIP("AddressSanitizer cannot run under a limit of address space");
+    const Run run = runShell(QStringLiteral(
+        "{ printf '1+2\\n'; head -c 1000000 /dev/zero | tr '\\0' '('; printf 1; "
+        "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
+        "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
+    QCOMPARE(run.out, QByteArray(" 1 2 +\n"));
+    QVERIFY2(QRegularExpression("^<stdin>:2:[0-9]+: error: out of memory\n$")
+                 .match(QString::fromUtf8(run.err))
+                 .hasMatch(),
+             run.err.constData());
     QCOMPARE(run.exitCode, 2);
 }
 

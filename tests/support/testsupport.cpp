@@ -7,6 +7,22 @@ namespace vantrel::testsupport {
 
 namespace {
 
+// AddressSanitizer notes once per process that it does not fully follow stack switching, which
+// the translator does for deep input (and tells the sanitizer about): the note is not the
+// program's.
+QByteArray withoutSanitizerNotes(const QByteArray &err)
+{
+    if (!sanitized)
+        return err;
+    QByteArray kept;
+    for (const QByteArray &line : err.split('\n')) {
+        if (!line.contains("WARNING: ASan doesn't fully support makecontext/swapcontext"))
+            kept += line + '\n';
+    }
+    kept.chop(1);
+    return kept;
+}
+
 Run finish(QProcess &process, const QByteArray &input, bool writeInput)
 {
     Run run;
@@ -23,7 +39,7 @@ Run finish(QProcess &process, const QByteArray &input, bool writeInput)
         return run;
     }
     run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    run.err = withoutSanitizerNotes(process.readAllStandardError());
     run.exitCode = process.exitCode();
     return run;
 }

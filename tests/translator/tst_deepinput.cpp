@@ -3,6 +3,7 @@
 // allocation failures. The translator nests by switching to stack segments of its own on the
 // caller's thread, and must leave nothing behind that any of these could trip over.
 
+#include "testsupport.h"
 #include "translateinfix.h"
 
 #include <QProcess>
@@ -22,17 +23,7 @@
 #include <unistd.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef VANTREL_ADDRESS_SANITIZER
-#define VANTREL_ADDRESS_SANITIZER 0
-#endif
-#if VANTREL_ADDRESS_SANITIZER
+#if VANTREL_TEST_SANITIZED
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -40,8 +31,8 @@ namespace {
 
 // AddressSanitizer's frames are several times larger and slower, so its build goes less deep and
 // gives small stacks more room.
-constexpr int deep = VANTREL_ADDRESS_SANITIZER ? 100000 : 1000000;
-constexpr std::size_t stackScale = VANTREL_ADDRESS_SANITIZER ? 4 : 1;
+constexpr int deep = VANTREL_TEST_SANITIZED ? 100000 : 1000000;
+constexpr std::size_t stackScale = VANTREL_TEST_SANITIZED ? 4 : 1;
 
 QString nestedSum(int depth)
 {
@@ -122,12 +113,12 @@ public:
         const auto address = reinterpret_cast<std::uintptr_t>(&self);
         makecontext(&self.m_coroutine, reinterpret_cast<void (*)()>(entry), 2,
                     unsigned(address >> 32), unsigned(address & 0xffffffffu));
-#if VANTREL_ADDRESS_SANITIZER
+#if VANTREL_TEST_SANITIZED
         void *fake = nullptr;
         __sanitizer_start_switch_fiber(&fake, stack.data(), stack.size());
 #endif
         swapcontext(&self.m_thread, &self.m_coroutine);
-#if VANTREL_ADDRESS_SANITIZER
+#if VANTREL_TEST_SANITIZED
         __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
     }
@@ -136,13 +127,13 @@ private:
     static void entry(unsigned high, unsigned low)
     {
         auto &self = *reinterpret_cast<Coroutine *>((std::uintptr_t(high) << 32) | low);
-#if VANTREL_ADDRESS_SANITIZER
+#if VANTREL_TEST_SANITIZED
         const void *bottom = nullptr;
         std::size_t size = 0;
         __sanitizer_finish_switch_fiber(nullptr, &bottom, &size);
 #endif
         self.m_call(self.m_work);
-#if VANTREL_ADDRESS_SANITIZER
+#if VANTREL_TEST_SANITIZED
         __sanitizer_start_switch_fiber(nullptr, bottom, size);
 #endif
         setcontext(&self.m_thread);
@@ -188,7 +179,7 @@ void TestDeepInput::inProcessesOfTheirOwn_data()
         << "ulimit -s unlimited" << "translate" << 4000000 << QByteArray("nested too deeply");
     // AddressSanitizer reserves terabytes of address space, so it cannot run under ulimit -v;
     // nor can it share the allocator with the probe.
-    if (!VANTREL_ADDRESS_SANITIZER) {
+    if (!VANTREL_TEST_SANITIZED) {
         // Enough for the input and the memo, not for the stack segments.
         QTest::newRow("memory limit")
             << "ulimit -v 400000" << "translate" << deep << QByteArray("out of memory");
@@ -272,7 +263,7 @@ void TestDeepInput::coroutine()
 void TestDeepInput::nothingStaysResident()
 {
 #if defined(Q_OS_LINUX)
-    if (VANTREL_ADDRESS_SANITIZER)
+    if (VANTREL_TEST_SANITIZED)
         QSKIP("AddressSanitizer keeps freed memory in quarantine");
     const QString input = nestedCalls(deep);
     const QString expected = nestedCallsPostfix(deep);
@@ -296,7 +287,7 @@ void TestDeepInput::nothingStaysResident()
 // Translations on many threads at once share nothing, on the caller's stack or on fresh ones.
 void TestDeepInput::manyThreadsAtOnce()
 {
-    const int depth = VANTREL_ADDRESS_SANITIZER ? 2000 : 20000;
+    const int depth = VANTREL_TEST_SANITIZED ? 2000 : 20000;
     const QStringList inputs = {nestedCalls(depth), "a+b*c", nestedSum(depth), "if(x<1)then(2)else(3)",
                                 nestedCalls(depth / 3), "1+"};
     QStringList expected;

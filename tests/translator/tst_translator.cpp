@@ -1,4 +1,5 @@
 #include "translateinfix_testing.h"
+#include "testsupport.h"
 #include "translatorcases.h"
 
 #include <QThread>
@@ -8,16 +9,6 @@
 
 using vantrel::testing::Memoisation;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef VANTREL_ADDRESS_SANITIZER
-#define VANTREL_ADDRESS_SANITIZER 0
-#endif
 
 // Every row is checked twice: through translateInfix, and with remembering turned off, which
 // must give the same text.
@@ -235,7 +226,7 @@ static const Nesting nestings[] = {
 // deep.
 static int deepLevels(const Nesting &form)
 {
-    return VANTREL_ADDRESS_SANITIZER ? std::min(form.levels, 100000) : form.levels;
+    return VANTREL_TEST_SANITIZED ? std::min(form.levels, 100000) : form.levels;
 }
 
 static void addNestingRows()
@@ -268,7 +259,7 @@ void TestTranslator::nesting()
 }
 
 // AddressSanitizer's frames are several times larger, so its build gives small stacks more room.
-static constexpr uint stackScale = VANTREL_ADDRESS_SANITIZER ? 4 : 1;
+static constexpr uint stackScale = VANTREL_TEST_SANITIZED ? 4 : 1;
 
 // Runs work on a new thread with the given stack size and waits for it.
 template <typename Work> static void runOnThread(uint stackSize, Work work)
@@ -330,11 +321,11 @@ void TestTranslator::nestingBeyondTheStackBudget()
     QVERIFY(!result.stopsAtEnd);
     QCOMPARE(result.stopLine, 1);
     // Every level deep enough for the tests above fits.
-    const int fits = VANTREL_ADDRESS_SANITIZER ? 100000 : 1000000;
+    const int fits = VANTREL_TEST_SANITIZED ? 100000 : 1000000;
     QVERIFY2(result.stopColumn > fits && result.stopColumn <= levels,
              qPrintable(QString::number(result.stopColumn)));
     QCOMPARE(translateInfix(input), QString());
-#if defined(Q_OS_LINUX) && !VANTREL_ADDRESS_SANITIZER
+#if defined(Q_OS_LINUX) && !VANTREL_TEST_SANITIZED
     // The peak resident memory of this process, the earlier tests' included. (Under
     // AddressSanitizer its shadow memory would count too.)
     QFile status("/proc/self/status");
