@@ -682,6 +682,9 @@ void TestCli::outOfMemory()
 // answers before it.
 void TestCli::deepLineWithoutMemory()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     if (sanitized)
         QSKIP("AddressSanitizer cannot run under a limit of address space");
     const Run run = runShell(QStringLiteral(
