@@ -132,8 +132,9 @@ test)
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
     build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BUILD_FUZZ=ON
     ctest --test-dir build-fuzz --output-on-failure
-    if find_mingw_qt; then
+    if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
+        find_mingw_qt
         windows_leg
     else
         echo "SKIPPED: the Windows build, for want of a Qt for MinGW-w64. Set VANTREL_MINGW_QT to"
