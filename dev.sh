@@ -134,7 +134,10 @@ test)
     ctest --test-dir build-fuzz --output-on-failure
     if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
-        find_mingw_qt
+        find_mingw_qt || {
+            echo "$windows_qt_cache/qt6-mingw holds no whole Qt: remove it, or set VANTREL_MINGW_QT" >&2
+            exit 1
+        }
         windows_leg
     else
         echo "SKIPPED: the Windows build, for want of a Qt for MinGW-w64. Set VANTREL_MINGW_QT to"
