@@ -3,8 +3,8 @@
 #
 #   wine.sh PROGRAM.exe [ARGUMENT]...
 #
-# The Wine prefix is the build tree's own (VANTREL_WINEPREFIX, else wine/ beside this build's
-# bin/ folder as set by the build), created on first use; it never touches ~/.wine. Wine's
+# The Wine prefix is the one VANTREL_WINEPREFIX names (the tests give one inside the build tree),
+# created on first use; ~/.wine is never touched. Wine's
 # debugging chatter is off and its offers to download Mono and Gecko are declined. Environment
 # variables that start with QT_ do not reach the program under Wine, so they are passed on as
 # WINEQT_..., which Wine hands over without the WINE prefix. Without a display the program runs
