@@ -56,4 +56,8 @@ other programs: the header vantrel/translateinfix.h, the CMake package
 Vantrel with the target Vantrel::translator, and the pkg-config file
 vantrel.pc. It needs Qt ${QT_VERSION_MAJOR} Core.")
 
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/cpack-windows.cmake)
+endif()
+
 include(CPack)

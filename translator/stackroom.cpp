@@ -29,6 +29,22 @@ namespace vantrel::internal {
 
 namespace {
 
+#if defined(_WIN32)
+// MinGW-w64's GetCurrentFiber reads the thread's information block at a small constant address,
+// which GCC 12 takes for an access beyond an empty array (-Warray-bounds).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+void *currentFiber()
+{
+    return GetCurrentFiber();
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 // What one switch carries from the caller's stack to a fresh one and back.
 struct Switch
 {
@@ -242,7 +258,7 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
     data.limit = &m_limit;
     ++m_depth;
 #if defined(_WIN32)
-    data.callerFiber = GetCurrentFiber();
+    data.callerFiber = currentFiber();
     segment.pending = &data;
     SwitchToFiber(segment.base);
 #else

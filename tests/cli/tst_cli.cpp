@@ -105,11 +105,15 @@ void TestCli::initTestCase()
     QVERIFY(writeFile(path("cr.txt"), "1\r"));
     QVERIFY(writeFile(path("lf.txt"), "\n2\n"));
     QVERIFY(writeFile(path("a b.txt"), "1+2\n"));
-    QVERIFY(writeFile(path("line\nfeed.txt"), "2(3)\n"));
-    QVERIFY(writeFile(path("names"), bytes("a b.txt\0line\nfeed.txt\0")));
     QVERIFY(writeFile(path("names with -"), bytes("-\0a b.txt\0")));
     QVERIFY(writeFile(path("unreadable.txt"), "1\n"));
+#ifndef Q_OS_WIN
+    // Windows file names cannot hold a line feed, nor can a file there be made unreadable by its
+    // permission bits (the tests that need these files skip there).
+    QVERIFY(writeFile(path("line\nfeed.txt"), "2(3)\n"));
+    QVERIFY(writeFile(path("names"), bytes("a b.txt\0line\nfeed.txt\0")));
     QVERIFY(QFile::setPermissions(path("unreadable.txt"), QFileDevice::Permissions()));
+#endif
     QVERIFY(QDir(m_files.path()).mkdir("folder"));
 
     const Run help = runFilter({"--help"});
@@ -383,6 +387,9 @@ void TestCli::fileNamesInMessages_data()
 
 void TestCli::fileNamesInMessages()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     QFETCH(QString, script);
     QFETCH(QByteArray, expectedErr);
     const Run run = runShell(script + QStringLiteral(" 2>&1 >/dev/null; echo \"status $?\""), {},
@@ -425,12 +432,25 @@ void TestCli::filesFromNulSeparatedList_data()
 
 void TestCli::filesFromNulSeparatedList()
 {
+#ifdef Q_OS_WIN
+    static const QByteArrayList withLineFeed = {"names from a file",
+                                                "names from a file given apart",
+                                                "names from a file, option shortened",
+                                                "names from standard input",
+                                                "whole files",
+                                                "records"};
+    if (withLineFeed.contains(QTest::currentDataTag()))
+        QSKIP("the list names a file with a line feed in its name, which Windows cannot hold");
+#endif
     compareRun();
 }
 
 // Vim's default 'errorformat' reads the messages and lands on the right file, line and column.
 void TestCli::vimFindsTheMessages()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     const QString vim = QStandardPaths::findExecutable(QStringLiteral("vim"));
     QVERIFY2(!vim.isEmpty(), "vim is not installed; the project's setup installs vim-nox");
     QTemporaryDir dir;
@@ -500,6 +520,9 @@ void TestCli::smallStack_data()
 
 void TestCli::smallStack()
 {
+#ifdef Q_OS_WIN
+    QSKIP("limits the stack with a POSIX shell's ulimit, which a Windows program cannot start");
+#endif
     QFETCH(QString, arguments);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expectedOut);
@@ -588,11 +611,22 @@ void TestCli::unreadableInput_data()
 void TestCli::unreadableInput()
 {
     QFETCH(QStringList, arguments);
+#ifdef Q_OS_WIN
+    if (arguments.contains("unreadable.txt"))
+        QSKIP("Windows has no permission bits that make a file unreadable to its owner");
+#endif
     if (arguments.contains("unreadable.txt") &&
         QFile(path("unreadable.txt")).open(QIODevice::ReadOnly))
         QSKIP("this user may read a file without read permission (root)");
     if (arguments.contains("/proc/self/mem") && !QFile::exists("/proc/self/mem"))
         QSKIP("this system has no /proc/self/mem");
+#ifdef Q_OS_WIN
+    if (arguments.contains("/proc/self/mem"))
+        QSKIP("/proc/self/mem is Linux's, seen through Wine's drive Z:");
+    if (QTest::currentDataTag() == QByteArray("standard input is a folder") ||
+        QTest::currentDataTag() == QByteArray("whole standard input that is a folder"))
+        QSKIP("Windows cannot give a program a folder as its standard input");
+#endif
     QFETCH(QString, inputFile);
     compareRun(inputFile);
 }
@@ -615,6 +649,9 @@ void TestCli::outOfMemory_data()
 
 void TestCli::outOfMemory()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     QFETCH(QString, arguments);
     QFETCH(QByteArray, expectedOut);
     QFETCH(QByteArray, expectedErr);
@@ -645,6 +682,9 @@ void TestCli::outOfMemory()
 // answers before it.
 void TestCli::deepLineWithoutMemory()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     if (sanitized)
         QSKIP("AddressSanitizer cannot run under a limit of address space");
     const Run run = runShell(QStringLiteral(
@@ -884,6 +924,9 @@ static QByteArray runPipeline(const QString &script)
 
 void TestCli::endlessInputPipelineEnds()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     // head leaves after one line; the filter must have written it before the input ended, and
     // then ends at the closed pipe (SIGPIPE, status 141), not at the time limit (status 124).
     const QByteArray result = runPipeline(QStringLiteral(
@@ -895,6 +938,9 @@ void TestCli::endlessInputPipelineEnds()
 // output that cannot be written.
 void TestCli::closedPipeIsTrouble()
 {
+#ifdef Q_OS_WIN
+    QSKIP("runs a POSIX shell script, which a Windows program cannot start");
+#endif
     const QByteArray result =
         runPipeline(QStringLiteral("yes 1+2 | (trap '' PIPE; timeout 60 \"$VANTREL_TRANSLATE\"; "
                                    "echo \"filter $?\" >&2) | head -1"));

@@ -61,8 +61,14 @@ QByteArray runProbe(const QString &limits, const QString &mode, int levels, int 
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if defined(Q_OS_WIN)
+    // No shell here: the rows with limits skip on Windows.
+    Q_UNUSED(limits);
+    process.start(probe(), {mode, QString::number(levels)});
+#else
     process.start("/bin/sh", {"-c", limits + (limits.isEmpty() ? "" : "; ") + "exec \"$0\" \"$@\"",
                               probe(), mode, QString::number(levels)});
+#endif
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -76,7 +82,7 @@ QByteArray runProbe(const QString &limits, const QString &mode, int levels, int 
     return process.readAllStandardOutput().trimmed();
 }
 
-long residentKiB()
+[[maybe_unused]] long residentKiB()
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
@@ -191,6 +197,12 @@ void TestDeepInput::inProcessesOfTheirOwn()
     QFETCH(QString, mode);
     QFETCH(int, levels);
     QFETCH(QByteArray, outcome);
+#if defined(Q_OS_WIN)
+    if (!limits.isEmpty())
+        QSKIP("the limits are set with a POSIX shell's ulimit, which Windows lacks");
+    if (mode == "no-memory-when-deep")
+        QSKIP("the probe makes allocations fail through glibc's allocator, which Windows lacks");
+#endif
     int status = -1;
     QCOMPARE(runProbe(limits, mode, levels, &status), outcome);
     QCOMPARE(status, 0);
