@@ -79,6 +79,13 @@ public:
     // Numbers the openings of the input; a memo made disabled remembers nothing.
     ExpressionMemo(const char16_t *input, qsizetype length, bool enabled);
 
+    // Whether a start follows "(", and so has a slot.
+    bool remembers(qsizetype position) const
+    {
+        return !m_openings.empty() &&
+               (m_openings[size_t(position) / 64] & (quint64(1) << (position % 64)));
+    }
+
     // The slot of a start that follows "(", or false for any other start.
     bool find(qsizetype position, Slot &slot)
     {

@@ -106,6 +106,17 @@ public:
     StackRoom stackRoom;
 
 private:
+    enum class Recalled { Nothing, NotAnExpression, Reused };
+
+    // What the memo knows of the expression at a remembered start: that it is none, or its text,
+    // written again, with the cursor moved past it. Kept out of line, like remember, so that the
+    // frames of the recursion they serve stay small.
+    Q_NEVER_INLINE Recalled recall(qsizetype &cursor);
+
+    // Remembers how the expression at start ended (-1 for no expression) and where its text was
+    // written.
+    Q_NEVER_INLINE void remember(qsizetype start, qsizetype end, qsizetype from);
+
     const char16_t *const m_input;
     ExpressionMemo m_memo;
 };
@@ -128,26 +139,21 @@ template <typename Body> bool Context::rememberedExpression(qsizetype &cursor, B
 {
     if (gaveUp != GaveUp::No)
         return false;
-    ExpressionMemo::Slot slot;
-    if (!m_memo.find(cursor, slot))
+    if (!m_memo.remembers(cursor))
         return body();
-    if (slot.notAnExpression())
+    switch (recall(cursor)) {
+    case Recalled::Reused:
+        return true;
+    case Recalled::NotAnExpression:
         return false;
-    if (slot.parsed()) {
-        ExpressionMemo::Known known = slot.known();
-        if (output.reuse(known.text)) {
-            slot.remember(known);
-            cursor = known.end;
-            return true;
-        }
+    case Recalled::Nothing:
+        break;
     }
+    const qsizetype start = cursor;
     const qsizetype from = output.size();
-    if (!body()) {
-        slot.rememberNotAnExpression();
-        return false;
-    }
-    slot.remember({cursor, output.receiptSince(from)});
-    return true;
+    const bool matched = body();
+    remember(start, matched ? cursor : -1, from);
+    return matched;
 }
 
 template <typename Body> bool Context::nested(qsizetype &cursor, Body body)

@@ -41,7 +41,7 @@ public:
     static constexpr std::size_t callerStackUse = 64 * 1024;
     static constexpr std::size_t reserve = 128 * 1024;
 #else
-    static constexpr std::size_t callerStackUse = 16 * 1024;
+    static constexpr std::size_t callerStackUse = 12 * 1024;
     static constexpr std::size_t reserve = 32 * 1024;
 #endif
     // The address space all fresh segments of one translation may take. Segments double from
@@ -99,7 +99,10 @@ private:
         return runOnFreshStack(&callWork<Work>, &work);
     }
 
-    template <typename Work> static void callWork(void *work) { (*static_cast<Work *>(work))(); }
+    template <typename Work> static void callWork(void *work)
+    {
+        (*static_cast<Work *>(work))();
+    }
 
     Outcome runOnFreshStack(void (*call)(void *), void *work);
 
