@@ -378,17 +378,24 @@ bool sameOutputAndErrors()
 
 } // namespace
 
-qint64 readSome(int fd, char *buffer, qsizetype size)
+// Makes a read or write again after an interrupt, and after waiting for the descriptor where it
+// would have had to wait.
+template <typename Transfer> static qint64 retried(int fd, short event, Transfer transfer)
 {
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, size_t(size));
+        const ssize_t count = transfer();
         if (count >= 0)
             return count;
         if (errno == EINTR)
             continue;
-        if (!tryAgain(errno) || !awaitReady(fd, POLLIN))
+        if (!tryAgain(errno) || !awaitReady(fd, event))
             return -1;
     }
+}
+
+qint64 readSome(int fd, char *buffer, qsizetype size)
+{
+    return retried(fd, POLLIN, [&] { return ::read(fd, buffer, size_t(size)); });
 }
 
 bool nextReadWaits(int fd)
@@ -403,15 +410,7 @@ bool nextReadWaits(int fd)
 
 static qint64 writeSome(int fd, const char *data, qsizetype size)
 {
-    for (;;) {
-        const ssize_t count = ::write(fd, data, size_t(size));
-        if (count >= 0)
-            return count;
-        if (errno == EINTR)
-            continue;
-        if (!tryAgain(errno) || !awaitReady(fd, POLLOUT))
-            return -1;
-    }
+    return retried(fd, POLLOUT, [&] { return ::write(fd, data, size_t(size)); });
 }
 
 #endif

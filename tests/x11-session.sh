@@ -57,6 +57,27 @@ x11_start_app() {
 
 # Waits up to 20 seconds for the dialog's window and sets wid; returns 1 if it does not
 # appear.
+# Says which step a script has reached, and gives the program a moment to handle what the step
+# sent: it handles input in its own time.
+x11_step() {
+    echo "-- $*"
+}
+
+x11_pause() {
+    sleep 0.5
+}
+
+# Waits up to $2 tenths of a second for the X clipboard to hold $1, and fails if it does not.
+x11_expect_clipboard() {
+    local expected=$1 clip
+    # shellcheck disable=SC2317 # called through wait_for
+    clipboard_holds() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]; }
+    wait_for "$2" clipboard_holds
+    clip=$(timeout 5 xclip -o -selection clipboard) || fail "nothing could be read from the clipboard"
+    [ "$clip" = "$expected" ] || fail "clipboard holds '$clip', expected '$expected'"
+    echo "clipboard: '$clip'"
+}
+
 x11_find_window() {
     wid=$(timeout 20 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
     [ -n "$wid" ]

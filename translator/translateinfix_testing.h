@@ -4,8 +4,6 @@
 
 #include "translateinfix.h"
 
-#include <cstddef>
-
 namespace vantrel::testing {
 
 // Whether the translator remembers the expressions it may read twice, by start position.

@@ -21,8 +21,8 @@ bash)
     got=$(XDG_DATA_DIRS=$prefix/share timeout 30 bash --norc --noprofile -c '
         . /usr/share/bash-completion/bash_completion || exit 1
         __load_completion vantrel-translate || exit 1
-        spec=$(complete -p vantrel-translate) || exit 1
-        function=${spec#*-F }
+        registration=$(complete -p vantrel-translate) || exit 1
+        function=${registration#*-F }
         function=${function%% *}
         COMP_WORDS=(vantrel-translate --fi)
         COMP_CWORD=1

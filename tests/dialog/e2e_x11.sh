@@ -24,15 +24,7 @@ done
 . "$(dirname "$0")/../x11-session.sh"
 x11_begin
 
-step() {
-    echo "-- $*"
-}
-
-pause() {
-    sleep 0.4
-}
-
-step "starting Xvfb"
+x11_step "starting Xvfb"
 x11_start_xvfb 50
 echo "display $DISPLAY"
 
@@ -40,40 +32,34 @@ echo "display $DISPLAY"
 x11_record_xdg_open
 export PATH="$work/fakebin:$PATH"
 
-step "starting $vantrel"
+x11_step "starting $vantrel"
 x11_start_app "$vantrel"
 
 x11_find_window || fail "the converter's window did not appear"
-pause
+x11_pause
 # Without a window manager the window has to be given the focus; it lands in the input box.
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
-pause
+x11_pause
 
-step "typing $input"
+x11_step "typing $input"
 timeout 20 xdotool type --delay 60 "$input" || fail "xdotool type failed"
-pause
+x11_pause
 
 # The tab chain runs input, Translate, output, Copy, Help, Close. Tab inside a text box inserts
 # a tab, so the input box is left backwards: five steps back from it reach Translate.
-step "pressing Translate"
+x11_step "pressing Translate"
 timeout 10 xdotool key --delay 150 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
-pause
+x11_pause
 
-step "pressing Copy to Clipboard"
+x11_step "pressing Copy to Clipboard"
 timeout 10 xdotool key --delay 150 shift+Tab shift+Tab shift+Tab shift+Tab space
-pause
+x11_pause
 
 # The program handles the keys in its own time, so give the clipboard a while to fill.
-clipboard_holds_expected() {
-    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]
-}
-wait_for 50 clipboard_holds_expected
-clip=$(timeout 5 xclip -o -selection clipboard) || fail "nothing could be read from the clipboard"
-[ "$clip" = "$expected" ] || fail "clipboard holds '$clip', expected '$expected'"
-echo "clipboard: '$clip'"
+x11_expect_clipboard "$expected" 50
 
 # Help follows Copy in the chain, and Tab from a button just moves on.
-step "pressing Help"
+x11_step "pressing Help"
 timeout 10 xdotool key --delay 150 Tab space
 wait_for 50 test -s "$work/opened"
 program_parent=$(cd "$(dirname "$vantrel")/.." && pwd -P)
@@ -84,7 +70,7 @@ echo "help opened: $opened"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it was closed"
 
-step "pressing Escape"
+x11_step "pressing Escape"
 timeout 10 xdotool key Escape
 x11_await_exit 100 || fail "the program is still running after Escape"
 [ "$app_status" -eq 0 ] || fail "the program ended with exit code $app_status"

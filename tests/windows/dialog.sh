@@ -22,16 +22,13 @@ expected=' 0 10 %x RANGE %x 2 *'
 x11_begin
 export LC_ALL=C.UTF-8
 
-step() { echo "-- $*"; }
-pause() { sleep 0.5; }
-
 folder="$work/Programs ä"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder" || fail "could not unpack $zip"
 root=$(find "$folder" -mindepth 1 -maxdepth 1 -type d)
 vantrel=$root/bin/vantrel.exe
 
-step "starting Xvfb"
+x11_step "starting Xvfb"
 x11_start_xvfb 50
 echo "display $DISPLAY"
 x11_record_xdg_open
@@ -43,19 +40,19 @@ export PATH="$work/fakebin:$PATH"
 bash "$wine_launcher" reg add 'HKCR\.htm' /ve /d htmlfile /f >/dev/null ||
     fail "could not register the .htm file type"
 
-step "starting $vantrel under Wine"
+x11_step "starting $vantrel under Wine"
 bash "$wine_launcher" "$vantrel" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 wid=$(timeout 60 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
 [ -n "$wid" ] || { cat "$work/app.log" >&2; fail "the converter's window did not appear"; }
-pause
+x11_pause
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
-pause
+x11_pause
 
-step "typing $input"
+x11_step "typing $input"
 timeout 20 xdotool type --delay 80 "$input" || fail "xdotool type failed"
-pause
+x11_pause
 
 # Under Wine, xdotool's Shift+Tab reaches the dialog as a plain Tab, which the input box takes
 # as text, so the buttons are clicked instead, at their places in the dialog's fixed layout
@@ -64,22 +61,16 @@ geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = 442x363 ] || fail "the dialog is $geometry, not 442x363: the button places below are wrong"
 click() { # x, y within the dialog
     timeout 10 xdotool mousemove --window "$wid" "$1" "$2" click 1 || fail "could not click"
-    pause
+    x11_pause
 }
 
-step "pressing Translate"
+x11_step "pressing Translate"
 click 221 166
-step "pressing Copy to Clipboard"
+x11_step "pressing Copy to Clipboard"
 click 295 340
-clipboard_holds_expected() {
-    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]
-}
-wait_for 100 clipboard_holds_expected
-clip=$(timeout 5 xclip -o -selection clipboard) || fail "nothing could be read from the clipboard"
-[ "$clip" = "$expected" ] || fail "clipboard holds '$clip', expected '$expected'"
-echo "translated and copied: '$clip'"
+x11_expect_clipboard "$expected" 100
 
-step "pressing Help"
+x11_step "pressing Help"
 click 48 340
 wait_for 200 test -s "$work/opened"
 opened=$(head -n 1 "$work/opened" 2>/dev/null)
@@ -93,7 +84,7 @@ esac
     fail "Help opened '$opened', expected the page $page"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it was closed"
-step "pressing Escape"
+x11_step "pressing Escape"
 timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null
 timeout 10 xdotool key Escape
 x11_await_exit 200 || fail "the program is still running after Escape"

@@ -6,21 +6,18 @@
 #
 #   executables.sh PACKAGE.zip BUILD_BIN_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
 zip=$1
 build_bin=$2
 objdump=x86_64-w64-mingw32-objdump
 nm=x86_64-w64-mingw32-nm
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 expect() { # what, expected, actual
     if [ "$2" = "$3" ]; then
         echo "ok: $1: $3"
     else
-        fail "$1: expected '$2', got '$3'"
+        miss "$1: expected '$2', got '$3'"
     fi
 }
 
@@ -45,12 +42,12 @@ done
 # program's main under the name qMain; the shipped file is stripped, so the build tree's copy of
 # the same link tells.
 symbols=$("$nm" "$build_bin/vantrel.exe")
-grep -q ' T WinMain$' <<<"$symbols" || fail "vantrel.exe defines no WinMain"
-grep -q ' T _Z5qMainiPPc$' <<<"$symbols" || fail "vantrel.exe's main is not Qt's qMain"
+grep -q ' T WinMain$' <<<"$symbols" || miss "vantrel.exe defines no WinMain"
+grep -q ' T _Z5qMainiPPc$' <<<"$symbols" || miss "vantrel.exe's main is not Qt's qMain"
 winmain_calls=$("$objdump" -d "$build_bin/vantrel.exe" |
     awk '/^[0-9a-f]+ <WinMain>:/ {inside = 1; next} /^$/ {inside = 0} inside && /call/')
 for callee in __imp_GetCommandLineW __imp_CommandLineToArgvW _Z5qMainiPPc; do
-    grep -q "<$callee>" <<<"$winmain_calls" || fail "WinMain does not call $callee"
+    grep -q "<$callee>" <<<"$winmain_calls" || miss "WinMain does not call $callee"
 done
 echo "ok: vantrel.exe starts through Qt's WinMain, which calls main as qMain"
 
@@ -90,7 +87,7 @@ while IFS= read -r -d '' file; do
         api-ms-win-*) continue ;; # API sets, which Windows resolves itself
         esac
         if [[ $system_dlls != *" $dll "* && $shipped != *" $dll "* ]]; then
-            fail "${file#"$root"/} imports $dll, which is neither shipped nor part of Windows"
+            miss "${file#"$root"/} imports $dll, which is neither shipped nor part of Windows"
         fi
     done
 done < <(find "$root" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
@@ -101,23 +98,19 @@ fi
 # The files the programs need at run time, as windeployqt would place them.
 for file in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll libgcc_s_seh-1.dll \
     libstdc++-6.dll libwinpthread-1.dll; do
-    [ -f "$bin/$file" ] || fail "bin/$file is missing"
+    [ -f "$bin/$file" ] || miss "bin/$file is missing"
 done
 for file in doc4/Vantrel.htm LICENSE.txt licenses/LGPL-3.txt licenses/GPL-3.txt \
     licenses/THIRD-PARTY.txt; do
-    [ -f "$root/$file" ] || fail "$file is missing"
+    [ -f "$root/$file" ] || miss "$file is missing"
 done
 grep -q 'qt6-base.*6.4.2+dfsg-10\|6.4.2+dfsg-10' "$root/licenses/THIRD-PARTY.txt" ||
-    fail "THIRD-PARTY.txt does not say where Qt's source is"
+    miss "THIRD-PARTY.txt does not say where Qt's source is"
 # Nothing of the build's debugging information travels: every shipped file is stripped.
 while IFS= read -r -d '' file; do
     if "$objdump" -h "$file" | grep -q '\.debug_'; then
-        fail "${file#"$root"/} carries debugging information"
+        miss "${file#"$root"/} carries debugging information"
     fi
 done < <(find "$root" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+end_checks
