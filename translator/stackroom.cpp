@@ -44,7 +44,6 @@ struct Switch
     void (*call)(void *);
     void *work;
     std::exception_ptr exception; // thrown by the work, to be thrown again on the caller's side
-    bool cancelled = false;       // the thread's cancellation stopped at the switch
     std::uintptr_t *limit;        // the room's limit, to be set for the fresh stack
     const stacksegment::Segment *segment;
     annotations::FreshSide fresh;
@@ -58,12 +57,10 @@ void freshStackEntry(void *parameter)
     try {
         data.call(data.work);
     } catch (abi::__forced_unwind &) {
-        // A thread's cancellation must run every frame's cleanup down to the thread's start.
-        if (stacksegment::unwindsAcross) {
-            data.fresh.leave();
-            throw;
-        }
-        data.cancelled = true;
+        // A thread's cancellation must go on to the thread's start, running every frame's cleanup
+        // on its way where unwinding crosses the switch.
+        data.fresh.leave();
+        throw;
     } catch (...) {
         // The exception goes on from the caller's side, where a handler is sure to find it.
         data.exception = std::current_exception();
@@ -129,7 +126,7 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
     }
 
     stacksegment::Segment &segment = m_segments[m_depth];
-    Switch data{call, work, nullptr, false, &m_limit, &segment, {}};
+    Switch data{call, work, nullptr, &m_limit, &segment, {}};
 
     // Back on the caller's side, also when a cancellation unwinds across the switch.
     struct Return
@@ -148,8 +145,6 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
     back.side.leave(segment.base, segment.size);
     if (!stacksegment::call(segment, freshStackEntry, &data))
         return Outcome::OutOfMemory;
-    if (data.cancelled)
-        stacksegment::continueCancellation();
     if (data.exception)
         std::rethrow_exception(data.exception);
     return Outcome::Ran;

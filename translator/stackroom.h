@@ -26,9 +26,10 @@
 // when the thread ends. That is all a translation leaves behind: at most 768 KiB resident per
 // thread that has translated deep input. The library starts no threads.
 //
-// Cancellation: deferred cancellation works (the translation itself has no cancellation point; a
-// cancellation unwinding through a switch passes). A translation is not safe for asynchronous
-// cancellation.
+// Cancellation: a translation is not safe for asynchronous cancellation. Deferred cancellation
+// works (the translation has no cancellation point of its own; one reached on a fresh segment
+// unwinds across the switches, except with the portable switch, where the thread ends at the
+// segment's first frame).
 
 #include "stacksegment.h"
 

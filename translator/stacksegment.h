@@ -28,11 +28,10 @@ void unmap(Segment &segment);
 // switch could not be made for want of memory (entry did not run).
 bool call(Segment &segment, void (*entry)(void *), void *data);
 
-// Whether unwinders step from the segment's frames into the frames of call's caller, so that an
-// unwinding that must not be stopped may cross the switch.
+// Whether unwinders step from the segment's frames into the frames of call's caller. Where they
+// do not, traces end at the segment's first frame, and an unwinding that cannot be caught (a
+// thread's cancellation) ends there as well: glibc then ends the thread without the cleanups of
+// the frames beyond.
 extern const bool unwindsAcross;
-
-// Ends this thread's cancellation on the caller's side of a switch that unwinding cannot cross.
-[[noreturn]] void continueCancellation();
 
 } // namespace vantrel::internal::stacksegment

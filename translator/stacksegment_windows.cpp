@@ -2,7 +2,6 @@
 // system's own unwinding. A fiber serves one switch after another until its segment is unmapped.
 #include "stacksegment.h"
 
-#include <cstdlib>
 #include <new>
 
 #include <windows.h>
@@ -96,12 +95,6 @@ bool call(Segment &segment, void (*entry)(void *), void *data)
     if (converted)
         ConvertFiberToThread();
     return true;
-}
-
-// MinGW's threads are not cancelled by unwinding.
-void continueCancellation()
-{
-    std::abort();
 }
 
 } // namespace vantrel::internal::stacksegment

@@ -1,7 +1,5 @@
 #include "stacksegment.h"
 
-#include <cstdlib>
-
 // In stackswitch_<architecture>.S: calls entry(data) with the stack pointer at top, which is
 // aligned to 16 bytes, and keeps the caller's frame where the frame description names it.
 extern "C" void vantrel_stack_switch(void *data, void (*entry)(void *), void *top);
@@ -16,12 +14,6 @@ bool call(Segment &segment, void (*entry)(void *), void *data)
         (reinterpret_cast<std::uintptr_t>(segment.base) + segment.size) & ~std::uintptr_t(15);
     vantrel_stack_switch(data, entry, reinterpret_cast<void *>(top));
     return true;
-}
-
-// Unwinding crosses this switch, so a cancellation never stops at it.
-void continueCancellation()
-{
-    std::abort();
 }
 
 } // namespace vantrel::internal::stacksegment

@@ -11,7 +11,6 @@
 
 #include <new>
 
-#include <pthread.h>
 #include <setjmp.h>
 #include <ucontext.h>
 
@@ -78,11 +77,6 @@ bool call(Segment &segment, void (*entry)(void *), void *data)
     starting = context;
     swapcontext(&context->callerContext, &context->freshContext);
     return false; // not reached: the segment comes back by _longjmp
-}
-
-void continueCancellation()
-{
-    pthread_exit(PTHREAD_CANCELED);
 }
 
 } // namespace vantrel::internal::stacksegment
