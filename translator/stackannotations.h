@@ -26,23 +26,23 @@
 
 namespace vantrel::internal::annotations {
 
+// Where valgrind has no client requests for the architecture, they expand to nothing.
 inline unsigned registerStack(void *low, std::size_t size)
 {
+    (void)low;
+    (void)size;
 #ifdef VANTREL_VALGRIND
     return VALGRIND_STACK_REGISTER(low, static_cast<char *>(low) + size);
 #else
-    (void)low;
-    (void)size;
     return 0;
 #endif
 }
 
 inline void deregisterStack(unsigned registration)
 {
+    (void)registration;
 #ifdef VANTREL_VALGRIND
     VALGRIND_STACK_DEREGISTER(registration);
-#else
-    (void)registration;
 #endif
 }
 

@@ -59,7 +59,8 @@ const bool unwindsAcross = false;
 
 bool call(Segment &segment, void (*entry)(void *), void *data)
 {
-    Context *const context = contextOf(segment);
+    // Volatile: it lives across _setjmp.
+    Context *volatile const context = contextOf(segment);
     context->entry = entry;
     context->data = data;
     if (_setjmp(context->caller) != 0)
