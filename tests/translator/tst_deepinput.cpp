@@ -160,6 +160,8 @@ private slots:
     void coroutine();
     void nothingStaysResident();
     void manyThreadsAtOnce();
+    void debuggerTracesToMain();
+    void valgrindFindsNoError();
 };
 
 void TestDeepInput::inProcessesOfTheirOwn_data()
@@ -169,26 +171,39 @@ void TestDeepInput::inProcessesOfTheirOwn_data()
     QTest::addColumn<int>("levels");
     QTest::addColumn<QByteArray>("outcome");
 
-    QTest::newRow("plain") << "" << "translate" << deep << QByteArray("translated");
-    QTest::newRow("atexit handler") << "" << "atexit" << deep << QByteArray("translated");
-    QTest::newRow("static destructor") << "" << "static" << deep << QByteArray("translated");
+    QTest::newRow("plain") << ""
+                           << "translate" << deep << QByteArray("translated");
+    QTest::newRow("atexit handler") << ""
+                                    << "atexit" << deep << QByteArray("translated");
+    QTest::newRow("static destructor") << ""
+                                       << "static" << deep << QByteArray("translated");
     // The main thread's stack limit says nothing about the stack a translation may take.
-    QTest::newRow("128 KiB main stack") << "ulimit -s 128" << "translate" << deep
-                                        << QByteArray("translated");
+    QTest::newRow("128 KiB main stack") << "ulimit -s 128"
+                                        << "translate" << deep << QByteArray("translated");
     QTest::newRow("unlimited stack, beyond the budget")
-        << "ulimit -s unlimited" << "translate" << 4000000 << QByteArray("nested too deeply");
+        << "ulimit -s unlimited"
+        << "translate" << 4000000 << QByteArray("nested too deeply");
     // AddressSanitizer reserves terabytes of address space, so it cannot run under ulimit -v;
     // nor can it share the allocator with the probe.
     if (!VANTREL_TEST_SANITIZED) {
         // Enough for the input and the memo, not for the stack segments.
-        QTest::newRow("memory limit")
-            << "ulimit -v 400000" << "translate" << deep << QByteArray("out of memory");
+        QTest::newRow("memory limit") << "ulimit -v 400000"
+                                      << "translate" << deep << QByteArray("out of memory");
         QTest::newRow("unlimited stack and a memory limit")
-            << "ulimit -s unlimited; ulimit -v 400000" << "translate" << deep
-            << QByteArray("out of memory");
+            << "ulimit -s unlimited; ulimit -v 400000"
+            << "translate" << deep << QByteArray("out of memory");
         QTest::newRow("allocation failing on a fresh stack")
-            << "" << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
+            << ""
+            << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
     }
+    // Traces from SIGPROF handlers reach main; deeper than a trace holds, the process survives.
+    QTest::newRow("sampling profiler") << ""
+                                       << "profiled" << 3000 << QByteArray("translated");
+    QTest::newRow("sampling profiler, deep") << ""
+                                             << "profiled" << deep << QByteArray("translated");
+    QTest::newRow("64 KiB handler without an alternate stack")
+        << ""
+        << "signal-room" << deep << QByteArray("translated");
 }
 
 void TestDeepInput::inProcessesOfTheirOwn()
@@ -202,6 +217,8 @@ void TestDeepInput::inProcessesOfTheirOwn()
         QSKIP("the limits are set with a POSIX shell's ulimit, which Windows lacks");
     if (mode == "no-memory-when-deep")
         QSKIP("the probe makes allocations fail through glibc's allocator, which Windows lacks");
+    if (mode == "profiled" || mode == "signal-room")
+        QSKIP("the probe's profiler is built on glibc's backtrace and SIGPROF");
 #endif
     int status = -1;
     QCOMPARE(runProbe(limits, mode, levels, &status), outcome);
@@ -276,9 +293,8 @@ void TestDeepInput::nothingStaysResident()
     const long after = residentKiB();
     QVERIFY(before > 0);
     // A million levels take over 500 MB of stack while they are translated.
-    QVERIFY2(after - before < 32 * 1024, qPrintable(QString("%1 KiB before, %2 KiB after")
-                                                        .arg(before)
-                                                        .arg(after)));
+    QVERIFY2(after - before < 32 * 1024,
+             qPrintable(QString("%1 KiB before, %2 KiB after").arg(before).arg(after)));
 #else
     QSKIP("resident memory is read from /proc");
 #endif
@@ -288,7 +304,8 @@ void TestDeepInput::nothingStaysResident()
 void TestDeepInput::manyThreadsAtOnce()
 {
     const int depth = VANTREL_TEST_SANITIZED ? 2000 : 20000;
-    const QStringList inputs = {nestedCalls(depth), "a+b*c", nestedSum(depth), "if(x<1)then(2)else(3)",
+    const QStringList inputs = {nestedCalls(depth),     "a+b*c",
+                                nestedSum(depth),       "if(x<1)then(2)else(3)",
                                 nestedCalls(depth / 3), "1+"};
     QStringList expected;
     for (const QString &input : inputs)
@@ -315,9 +332,59 @@ void TestDeepInput::manyThreadsAtOnce()
     for (int t = 0; t < threads; ++t) {
         for (int k = 0; k < int(results[t].size()); ++k) {
             const int i = (k % int(inputs.size()) + t) % int(inputs.size());
-            QVERIFY2(results[t][k] == expected[i], qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
+            QVERIFY2(results[t][k] == expected[i],
+                     qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
         }
     }
+}
+
+// gdb stopped by a signal deep on a fresh stack: the outermost frames of its backtrace are
+// main's and below.
+void TestDeepInput::debuggerTracesToMain()
+{
+#if defined(Q_OS_LINUX)
+    if (VANTREL_TEST_SANITIZED)
+        QSKIP("the probe raises the signal from an allocator of its own, which the sanitizers "
+              "replace");
+    const QString gdb = QStandardPaths::findExecutable("gdb");
+    if (gdb.isEmpty())
+        QSKIP("gdb is not installed (./dev.sh test installs it)");
+    QProcess process;
+    process.start(gdb, {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-ex", "run", "-ex",
+                        "bt -3", "--args", probe(), "signal-when-deep", "3000"});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.contains("received signal SIGUSR1"), out.right(2000).constData());
+    const QByteArray outermost = out.mid(out.lastIndexOf("received signal SIGUSR1"));
+    // Thousands of levels: the deepest frames are far from main's.
+    QVERIFY2(QRegularExpression("\\n#[0-9]{4,} .* in main \\(")
+                 .match(QString::fromUtf8(outermost))
+                 .hasMatch(),
+             outermost.right(2000).constData());
+#else
+    QSKIP("the probe stops itself with SIGUSR1 through glibc's allocator");
+#endif
+}
+
+void TestDeepInput::valgrindFindsNoError()
+{
+#if defined(Q_OS_LINUX)
+    if (VANTREL_TEST_SANITIZED)
+        QSKIP("valgrind cannot run a program built with AddressSanitizer");
+    const QString valgrind = QStandardPaths::findExecutable("valgrind");
+    if (valgrind.isEmpty())
+        QSKIP("valgrind is not installed (./dev.sh test installs it)");
+    QProcess process;
+    process.start(valgrind, {"--tool=memcheck", "--error-exitcode=99", "--quiet", probe(),
+                             "translate", "3000"});
+    QVERIFY(process.waitForFinished(300000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.readAllStandardOutput().trimmed(), QByteArray("translated"));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             errors.left(4000).constData());
+#else
+    QSKIP("valgrind runs on Linux here");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDeepInput)
