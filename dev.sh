@@ -2,7 +2,7 @@
 # Builds and starts the converter (./dev.sh start), builds and runs every test (./dev.sh test), or
 # cross-builds the Windows programs, tests them under Wine and makes the Windows packages
 # (./dev.sh windows). Each installs what this machine is missing with apt-get first. The tests
-# build four trees: Qt 6 (build/), Qt 5 (build-qt5/), Qt 6 with AddressSanitizer and
+# build four trees: Qt 6 (build/), Qt 5 (build-qt5/, Debug), Qt 6 with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/) and the fuzzer (build-fuzz/), and a fifth, the Windows
 # build (build-windows/), whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
@@ -15,7 +15,7 @@ build_packages=(g++ make cmake qt6-base-dev)
 test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
-    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox)
+    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox gdb valgrind)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
@@ -126,7 +126,9 @@ test)
     install_missing "${test_packages[@]}"
     build build -DVANTREL_BUILD_BENCH=ON
     ctest --test-dir build --output-on-failure -j"$jobs"
-    build build-qt5 -DVANTREL_QT_VERSION=5
+    # Qt 5 in a Debug build, whose large frames test the stack budget, entering fresh stacks
+    # with the portable switch, which no other tree of this machine would run.
+    build build-qt5 -DVANTREL_QT_VERSION=5 -DCMAKE_BUILD_TYPE=Debug -DVANTREL_PORTABLE_STACK_SWITCH=ON
     ctest --test-dir build-qt5 --output-on-failure -j"$jobs"
     build build-asan -DVANTREL_SANITIZE=ON
     ctest --test-dir build-asan --output-on-failure -j"$jobs"

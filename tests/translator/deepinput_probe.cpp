@@ -14,7 +14,8 @@
 //   deepinput_probe profiled LEVELS        translations while a sampling profiler takes
 //                                          backtrace()s from SIGPROF on an alternate stack;
 //                                          "translated" only if every whole trace reached main
-//                                          and some were taken deep
+//                                          (unless the switch ends traces on the segment) and
+//                                          some were taken deep
 //   deepinput_probe signal-room LEVELS     a translation while SIGPROF, without an alternate
 //                                          stack, runs a handler that uses 64 KiB of stack
 //   deepinput_probe signal-when-deep LEVELS
@@ -25,6 +26,7 @@
 // An outcome is "translated" (the exact expected postfix), "nested too deeply", "out of memory",
 // or "wrong" for any other answer.
 
+#include "stacksegment.h"
 #include "translateinfix.h"
 
 #include <QString>
@@ -263,10 +265,12 @@ int main(int argc, char *argv[])
                std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
             right = right && translateInfix(input) == " 1 2 +";
         profile(SIGPROF, SIG_IGN, false, 0);
-        std::printf("%s\n", !right                   ? "wrong"
-                            : samplesWithoutMain > 0 ? "a trace without main"
-                            : deepSamples < 10       ? "too few traces deep"
-                                                     : "translated");
+        std::printf("%s\n",
+                    !right ? "wrong"
+                    : samplesWithoutMain > 0 && vantrel::internal::stacksegment::unwindsAcross
+                        ? "a trace without main"
+                    : deepSamples < 10 ? "too few traces deep"
+                                       : "translated");
     } else if (std::strcmp(mode, "signal-room") == 0) {
         const QString input = deepInput(levels);
         profile(SIGPROF, useSixtyFourKiB, false, 100);

@@ -3,6 +3,7 @@
 // allocation failures. The translator nests by switching to stack segments of its own on the
 // caller's thread, and must leave nothing behind that any of these could trip over.
 
+#include "stacksegment.h"
 #include "testsupport.h"
 #include "translateinfix.h"
 
@@ -346,6 +347,8 @@ void TestDeepInput::debuggerTracesToMain()
     if (VANTREL_TEST_SANITIZED)
         QSKIP("the probe raises the signal from an allocator of its own, which the sanitizers "
               "replace");
+    if (!vantrel::internal::stacksegment::unwindsAcross)
+        QSKIP("the portable switch ends traces at a segment's first frame");
     const QString gdb = QStandardPaths::findExecutable("gdb");
     if (gdb.isEmpty())
         QSKIP("gdb is not installed (./dev.sh test installs it)");

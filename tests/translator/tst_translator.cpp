@@ -1,5 +1,5 @@
-#include "translateinfix_testing.h"
 #include "testsupport.h"
+#include "translateinfix_testing.h"
 #include "translatorcases.h"
 
 #include <QThread>
@@ -8,7 +8,6 @@
 #include <string_view>
 
 using vantrel::testing::Memoisation;
-
 
 // Every row is checked twice: through translateInfix, and with remembering turned off, which
 // must give the same text.
@@ -129,7 +128,8 @@ void TestTranslator::stopPosition_data()
     QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2 << false;
     QTest::newRow("underscore") << "a_b" << 1 << 2 << false;
     QTest::newRow("split double star") << "2* *3" << 1 << 4 << false;
-    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
+    QTest::newRow("conditional followed by operator")
+        << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
     QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9 << false;
     QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5 << false;
     QTest::newRow("characters, not code units")
@@ -156,7 +156,8 @@ void TestTranslator::stopPosition()
     QFETCH(bool, atEnd);
 
     for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
-        const InfixTranslation result = vantrel::testing::translateInfixDetailed(input, memoisation);
+        const InfixTranslation result =
+            vantrel::testing::translateInfixDetailed(input, memoisation);
         QVERIFY(!result.accepted());
         QVERIFY(!result.nestedTooDeeply);
         QVERIFY(!result.outOfMemory);
@@ -309,11 +310,13 @@ void TestTranslator::nestingOnSmallStacks()
     }
 }
 
-// The stacks of one translation are limited to 1 GiB: an input that needs more is refused as
-// nested too deeply, at the construct that did not fit, and the memory taken stays within that.
+// The stacks of one translation are limited to 1 GiB (3 GiB unoptimised): an input that needs more
+// is refused as nested too deeply, at the construct that did not fit, and the memory taken stays
+// within that.
 void TestTranslator::nestingBeyondTheStackBudget()
 {
-    const int levels = 4000000; // more than 1 GiB at any cost per level above 270 bytes
+    const int levels =
+        4000000; // more than the budget at any cost per level above 270 bytes (810 unoptimised)
     const QString input = QString("(").repeated(levels) + "1" + QString(")").repeated(levels);
     const InfixTranslation result = translateInfixDetailed(input);
     QCOMPARE(result.postfix, QString());
@@ -336,7 +339,13 @@ void TestTranslator::nestingBeyondTheStackBudget()
             peak = line;
     }
     const qint64 peakKiB = peak.mid(6).trimmed().split(' ').value(0).toLongLong();
-    QVERIFY2(peakKiB > 0 && peakKiB < (1024 + 512) * 1024, peak.constData());
+#if defined(__OPTIMIZE__)
+    constexpr qint64 stackBudgetKiB = 1024 * 1024;
+#else
+    // Unoptimised frames are about twice as large, and the budget is sized for them.
+    constexpr qint64 stackBudgetKiB = 3 * 1024 * 1024;
+#endif
+    QVERIFY2(peakKiB > 0 && peakKiB < stackBudgetKiB + 512 * 1024, peak.constData());
 #endif
 }
 
