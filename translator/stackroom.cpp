@@ -3,7 +3,6 @@
 #include "stackannotations.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 #include <exception>
 
 namespace vantrel::internal {
@@ -56,14 +55,15 @@ void freshStackEntry(void *parameter)
     *data.limit = data.segment->floor + StackRoom::reserve;
     try {
         data.call(data.work);
-    } catch (abi::__forced_unwind &) {
-        // A thread's cancellation must go on to the thread's start, running every frame's cleanup
-        // on its way where unwinding crosses the switch.
-        data.fresh.leave();
-        throw;
     } catch (...) {
-        // The exception goes on from the caller's side, where a handler is sure to find it.
+        // A C++ exception goes on from the caller's side, where a handler is sure to find it.
+        // Anything else (a thread's cancellation, which must run every frame's cleanup on its way
+        // to the thread's start) goes on from here, across the switch where unwinding crosses it.
         data.exception = std::current_exception();
+        if (!data.exception) {
+            data.fresh.leave();
+            throw;
+        }
     }
     data.fresh.leave();
 }

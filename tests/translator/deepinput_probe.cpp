@@ -152,11 +152,13 @@ struct TranslatesWhenDestroyed
 
 TranslatesWhenDestroyed atStaticDestruction;
 
+#if PROBE_OWN_ALLOCATOR
 // A sum long enough that its output grows while it is written, deep on a fresh stack.
 QString deepSum()
 {
     return deepInput(levels, QString("log(1)+").repeated(100000) + "1");
 }
+#endif
 
 #if PROBE_SIGNALS
 // The return address in the frame that called main: a trace that holds it went through main.
@@ -254,7 +256,7 @@ int main(int argc, char *argv[])
         // Also loads the unwinder, which a signal handler must not be the first to do.
         if (backtrace(trace, 2) != 2)
             return 2;
-        belowMain = trace[1];
+        belowMain = __builtin_return_address(0);
         const QString input = deepInput(levels);
         if (levels > 10000)
             sampleFrames = 1 << 12;

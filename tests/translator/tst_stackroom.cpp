@@ -307,7 +307,7 @@ int main(int argc, char *argv[])
     // Also loads the unwinder, which a signal handler must not be the first to do.
     if (backtrace(trace, 2) != 2)
         return 2;
-    belowMain = trace[1];
+    belowMain = __builtin_return_address(0);
     int failed = 0;
     for (const Case &c : cases) {
         if (argc > 1 && !std::strstr(c.name, argv[1]))
