@@ -86,16 +86,17 @@ cases=(
     "{ deep 4000000 | filter; echo \"status \$?\"; } 2>&1 | sed -E 's/^(<stdin>:1:)1[0-9]{6}:/\\1COLUMN:/'"
 )
 
-# Line by line over a pair of pipes: each answer must arrive before the next line is written.
+# Line by line over a pair of pipes: each answer must arrive before the next line is written. The
+# time an answer may take allows for Wine starting the program on a busy machine.
 coprocess_case() {
     coproc FILTER { filter --lines 2>&1; }
     local line answer
     for line in '1+2' '(' 'sqrt(x)' 'α'; do
         printf '%s\n' "$line" >&"${FILTER[1]}"
-        IFS= read -r -t 60 answer <&"${FILTER[0]}" || { echo "no answer to $line"; return 1; }
+        IFS= read -r -t 300 answer <&"${FILTER[0]}" || { echo "no answer to $line"; return 1; }
         printf '[%s]\n' "$answer"
         if [ -z "$answer" ]; then
-            IFS= read -r -t 60 answer <&"${FILTER[0]}" || { echo "no message for $line"; return 1; }
+            IFS= read -r -t 300 answer <&"${FILTER[0]}" || { echo "no message for $line"; return 1; }
             printf '[%s]\n' "$answer"
         fi
     done
