@@ -96,7 +96,8 @@ coprocess_case() {
         IFS= read -r -t 300 answer <&"${FILTER[0]}" || { echo "no answer to $line"; return 1; }
         printf '[%s]\n' "$answer"
         if [ -z "$answer" ]; then
-            IFS= read -r -t 300 answer <&"${FILTER[0]}" || { echo "no message for $line"; return 1; }
+            IFS= read -r -t 300 answer <&"${FILTER[0]}" ||
+                { echo "no message for $line"; return 1; }
             printf '[%s]\n' "$answer"
         fi
     done
@@ -236,7 +237,7 @@ for ((round = 1; round <= rounds; round++)); do
     for number in closed-pipe closed-before-writing closed-while-writing; do
         if [ -s "$work/$round/linux/$number/err" ] ||
             ! grep -qx "the filter ended at the closed pipe" "$work/$round/linux/$number/out"; then
-            echo "FAIL: round $round: $number: the Linux build did not end quietly at the closed pipe"
+            echo "FAIL: round $round: $number: the Linux build did not end quietly there"
             cat "$work/$round/linux/$number/out" "$work/$round/linux/$number/err"
             total=$((total + 1))
             failures=$((failures + 1))
