@@ -77,6 +77,10 @@ cases=(
     "non-ASCII file name" "filter -f 'αβ.txt'"
     "non-ASCII file name refused" "filter --lines -f '名前 refused.txt'"
     "non-ASCII missing file" "filter -f 'ñ.txt'"
+    # Output that cannot be written, for another reason than a reader that has gone.
+    "standard output closed" "filter 1+2 >&-"
+    "standard output open for reading only" "filter 1+2 1<one.txt"
+    "standard output on a full device" "filter 1+2 >/dev/full"
     "deep input, 1,000,000 nested parentheses" "deep 1000000 | filter"
     "deep input, 1,000,000 nested parentheses, a line" "deep 1000000 | filter --lines"
     "deep input, 1,000,000 nested parentheses unclosed" "deep 1000000 | head -c 1000001 | filter"
