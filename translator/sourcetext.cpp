@@ -11,14 +11,11 @@ bool isRemovedWhiteSpace(char16_t c)
 
 } // namespace
 
-NormalisedText normalise(std::u16string_view raw)
+namespace {
+
+// Reading runs ahead of writing, so in and out may be the same buffer.
+char16_t *normaliseInto(const char16_t *in, std::ptrdiff_t length, char16_t *out)
 {
-    NormalisedText normalised;
-    // Left uninitialised: every character read is written first.
-    normalised.text.reset(new char16_t[raw.size() + 1]);
-    char16_t *out = normalised.text.get();
-    const char16_t *const in = raw.data();
-    const std::ptrdiff_t length = std::ptrdiff_t(raw.size());
     for (std::ptrdiff_t i = 0; i < length; ++i) {
         // Everything removed is a control character or the space.
         if (in[i] <= u' ' && isRemovedWhiteSpace(in[i]))
@@ -31,8 +28,25 @@ NormalisedText normalise(std::u16string_view raw)
         }
     }
     *out = u'\0';
-    normalised.length = out - normalised.text.get();
+    return out;
+}
+
+} // namespace
+
+NormalisedText normalise(std::u16string_view raw)
+{
+    NormalisedText normalised;
+    // Left uninitialised: every character read is written first.
+    normalised.text.reset(new char16_t[raw.size() + 1]);
+    normalised.length =
+        normaliseInto(raw.data(), std::ptrdiff_t(raw.size()), normalised.text.get()) -
+        normalised.text.get();
     return normalised;
+}
+
+std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length)
+{
+    return normaliseInto(text, std::ptrdiff_t(length), text) - text;
 }
 
 // Found by normalising again: only refused inputs need it.

@@ -20,6 +20,10 @@ struct NormalisedText
     std::ptrdiff_t length = 0;
 };
 
+// Normalises the text in a buffer of at least length + 1 characters in place, and returns the
+// normalised length; a NUL follows it.
+std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length);
+
 // Spells the power operator "^" ("**" scanned left to right without overlap, before white space
 // goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks. Throws
 // std::bad_alloc when there is no memory for it.

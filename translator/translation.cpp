@@ -384,11 +384,29 @@ void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
     parseExpression(ctx, cursor);
 }
 
-void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise, bool wantStop,
+// The raw input as places are found in it: a view of it, or a buffer that holds the normalised
+// text meanwhile, into which restore writes the raw text again when a refused input needs it.
+struct RawText
+{
+    std::u16string_view text;
+    char16_t *buffer = nullptr;
+    void (*restore)(char16_t *buffer, void *context) = nullptr;
+    void *context = nullptr;
+};
+
+void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
                StoredVerdict &result)
 {
-    const NormalisedText normalised = normalise(infix);
-    Context ctx(normalised.text.get(), normalised.length, storage, memoise);
+    NormalisedText normalised;
+    const char16_t *text;
+    if (raw.buffer) {
+        text = raw.buffer;
+        normalised.length = normaliseInPlace(raw.buffer, raw.text.size());
+    } else {
+        normalised = normalise(raw.text);
+        text = normalised.text.get();
+    }
+    Context ctx(text, normalised.length, storage, memoise);
     std::ptrdiff_t cursor = 0;
     bool outOfMemory = false;
     try {
@@ -405,6 +423,9 @@ void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise,
     result.outOfMemory = outOfMemory || ctx.gaveUp == Context::GaveUp::OutOfMemory;
     if (!wantStop)
         return;
+    if (raw.buffer)
+        raw.restore(raw.buffer, raw.context);
+    const std::u16string_view infix = raw.text;
     // The input must end where the sequence stops, so that place was compared too.
     const std::ptrdiff_t stop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
@@ -421,12 +442,12 @@ void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise,
 
 } // namespace
 
-StoredVerdict translateStored(std::u16string_view infix, PostfixStorage &storage, bool memoise,
+StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise,
                               bool wantStop) noexcept
 {
     StoredVerdict result;
     try {
-        translate(infix, storage, memoise, wantStop, result);
+        translate(raw, storage, memoise, wantStop, result);
     } catch (const std::bad_alloc &) {
         // Memory ran out before the rules began (the normalised copy, the memo or the output).
         result = StoredVerdict();
@@ -457,13 +478,22 @@ Translation translateToString(std::u16string_view infix, bool memoise) noexcept
 {
     Translation result;
     StringStorage storage;
-    static_cast<Verdict &>(result) = translateStored(infix, storage, memoise, true);
+    static_cast<Verdict &>(result) = translateStored({infix}, storage, memoise, true);
     if (result.accepted)
         result.postfix = std::move(storage.text);
     return result;
 }
 
 } // namespace vantrel::internal
+
+vantrel::StoredVerdict
+vantrel::internal::translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
+                                     void (*restore)(char16_t *buffer, void *context),
+                                     void *context) noexcept
+{
+    return translateStored({std::u16string_view(buffer, length), buffer, restore, context}, storage,
+                           true, true);
+}
 
 vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 {
@@ -473,14 +503,14 @@ vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
                                           Place place) noexcept
 {
-    return internal::translateStored(infix, storage, true, place == Place::Wanted);
+    return internal::translateStored({infix}, storage, true, place == Place::Wanted);
 }
 
 vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,
                                                    PostfixStorage &storage,
                                                    Memoisation memoisation) noexcept
 {
-    return internal::translateStored(infix, storage, memoisation == Memoisation::On, true);
+    return internal::translateStored({infix}, storage, memoisation == Memoisation::On, true);
 }
 
 vantrel::Translation vantrel::testing::translate(std::u16string_view infix,

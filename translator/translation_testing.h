@@ -17,3 +17,15 @@ StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
                         Memoisation memoisation) noexcept;
 
 } // namespace vantrel::testing
+
+namespace vantrel::internal {
+
+// For the C interface, which decodes UTF-8 into a buffer of its own: translates the text in a
+// buffer of at least length + 1 characters, normalising it in place rather than in a copy of
+// the size of the input; for a refused input, restore writes the same text into the buffer
+// again, so that its place can be found.
+StoredVerdict translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
+                                void (*restore)(char16_t *buffer, void *context),
+                                void *context) noexcept;
+
+} // namespace vantrel::internal

@@ -3,6 +3,7 @@
 #include "vantrel.h"
 
 #include "translation.h"
+#include "translation_testing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +56,9 @@ void clear(vantrel_translation *result)
     std::memset(result, 0, sizeof *result);
 }
 
-vantrel_status translate(std::u16string_view text, vantrel_translation *result)
+vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &storage,
+                      vantrel_translation *result)
 {
-    MallocStorage storage;
-    const vantrel::StoredVerdict verdict = vantrel::translate(text, storage);
     if (verdict.accepted) {
         result->postfix = storage.release(verdict.postfixLength);
         result->postfix_length = verdict.postfixLength;
@@ -74,34 +74,46 @@ vantrel_status translate(std::u16string_view text, vantrel_translation *result)
     return result->status;
 }
 
+vantrel_status translate(std::u16string_view text, vantrel_translation *result)
+{
+    MallocStorage storage;
+    return finish(vantrel::translate(text, storage), storage, result);
+}
+
 // UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
 // surrogates and code points past U+10FFFF are not.
 struct Decoded
 {
-    std::unique_ptr<char16_t[]> text;
     std::size_t length = 0;
     bool valid = true;
     std::size_t line = 1, column = 1;
 };
 
-bool decodeUtf8(const unsigned char *in, std::size_t length, Decoded &decoded)
+// Where the bytes before a position, all of them UTF-8, end: found only for input that is not.
+void placeOf(const unsigned char *in, std::size_t position, Decoded &decoded)
 {
-    decoded.text.reset(new (std::nothrow) char16_t[length ? length : 1]);
-    if (!decoded.text)
-        return false;
-    char16_t *out = decoded.text.get();
+    decoded.valid = false;
+    for (std::size_t i = 0; i < position; ++i) {
+        if (in[i] == '\n') {
+            ++decoded.line;
+            decoded.column = 1;
+        } else if ((in[i] & 0xc0) != 0x80) {
+            ++decoded.column; // a character's first byte
+        }
+    }
+}
+
+// Decodes into a buffer of at least length characters.
+void decodeUtf8(const unsigned char *in, std::size_t length, char16_t *const buffer,
+                Decoded &decoded)
+{
+    char16_t *out = buffer;
     std::size_t i = 0;
     while (i < length) {
         const unsigned char lead = in[i];
         if (lead < 0x80) {
             *out++ = lead;
             ++i;
-            if (lead == '\n') {
-                ++decoded.line;
-                decoded.column = 1;
-            } else {
-                ++decoded.column;
-            }
             continue;
         }
         std::size_t count = 0;
@@ -113,25 +125,18 @@ bool decodeUtf8(const unsigned char *in, std::size_t length, Decoded &decoded)
         } else if (lead >= 0xf0 && lead <= 0xf4) {
             count = 3, codePoint = lead & 0x07, lowest = 0x10000;
         } else {
-            decoded.valid = false;
-            return true;
+            return placeOf(in, i, decoded);
         }
-        if (count > length - i - 1) {
-            decoded.valid = false;
-            return true;
-        }
+        if (count > length - i - 1)
+            return placeOf(in, i, decoded);
         for (std::size_t k = 1; k <= count; ++k) {
-            if ((in[i + k] & 0xc0) != 0x80) {
-                decoded.valid = false;
-                return true;
-            }
+            if ((in[i + k] & 0xc0) != 0x80)
+                return placeOf(in, i, decoded);
             codePoint = (codePoint << 6) | (in[i + k] & 0x3f);
         }
         if (codePoint < lowest || codePoint > 0x10ffff ||
-            (codePoint >= 0xd800 && codePoint <= 0xdfff)) {
-            decoded.valid = false;
-            return true;
-        }
+            (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return placeOf(in, i, decoded);
         if (codePoint >= 0x10000) {
             *out++ = char16_t(0xd800 + ((codePoint - 0x10000) >> 10));
             *out++ = char16_t(0xdc00 + ((codePoint - 0x10000) & 0x3ff));
@@ -139,10 +144,22 @@ bool decodeUtf8(const unsigned char *in, std::size_t length, Decoded &decoded)
             *out++ = char16_t(codePoint);
         }
         i += count + 1;
-        ++decoded.column;
     }
-    decoded.length = std::size_t(out - decoded.text.get());
-    return true;
+    decoded.length = std::size_t(out - buffer);
+}
+
+struct Utf8Source
+{
+    const unsigned char *bytes;
+    std::size_t length;
+};
+
+// Writes the decoded text into the buffer again, after the translation normalised it there.
+void decodeAgain(char16_t *buffer, void *context)
+{
+    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
+    Decoded decoded;
+    decodeUtf8(source.bytes, source.length, buffer, decoded);
 }
 
 } // namespace
@@ -158,19 +175,28 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         result->status = VANTREL_INVALID_ARGUMENT;
         return result->status;
     }
-    Decoded decoded;
-    if (!decodeUtf8(reinterpret_cast<const unsigned char *>(utf8), length, decoded)) {
+    // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
+    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
+    std::unique_ptr<char16_t[]> text;
+    if (length < std::size_t(-1) / sizeof(char16_t) - 1)
+        text.reset(new (std::nothrow) char16_t[length + 1]);
+    if (!text) {
         result->status = VANTREL_OUT_OF_MEMORY;
         result->line = result->column = 1;
         return result->status;
     }
+    Decoded decoded;
+    decodeUtf8(source.bytes, length, text.get(), decoded);
     if (!decoded.valid) {
         result->status = VANTREL_INVALID_UTF8;
         result->line = decoded.line;
         result->column = decoded.column;
         return result->status;
     }
-    return translate(std::u16string_view(decoded.text.get(), decoded.length), result);
+    MallocStorage storage;
+    const vantrel::StoredVerdict verdict = vantrel::internal::translateInBuffer(
+        text.get(), decoded.length, storage, decodeAgain, &source);
+    return finish(verdict, storage, result);
 }
 
 vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
