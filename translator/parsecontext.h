@@ -128,7 +128,15 @@ private:
 // Runs one attempt at the cursor; when it fails, the cursor and the output go back to where they
 // were. Every rule that may give up after consuming or writing something runs its body through
 // here: it is the one place that backs up.
-template <typename Body> bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body body)
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VANTREL_ALWAYS_INLINE inline
+#endif
+
+// Inlined into each rule, so that the levels of an operator chain stay one frame.
+template <typename Body>
+VANTREL_ALWAYS_INLINE bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body body)
 {
     const std::ptrdiff_t start = cursor;
     const std::ptrdiff_t written = ctx.output.size();

@@ -220,13 +220,15 @@ bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // power -> operand {"^" operand}
-bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
+// The levels of a chain are inlined into the one above, so that each nested parenthesis costs
+// one stack frame for all of them.
+VANTREL_ALWAYS_INLINE bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
 }
 
 // term -> power {("*" | "/") power}
-bool parseTerm(Context &ctx, std::ptrdiff_t &cursor)
+VANTREL_ALWAYS_INLINE bool parseTerm(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parsePower, u'*', u'/'>(ctx, cursor);
 }

@@ -64,7 +64,7 @@ def translate_detailed(text: str) -> Translation:
 
 def translate(text: str) -> str:
     """Translates text, or raises TranslationError for a refused input."""
-    result = translate_detailed(text)
-    if result.postfix is None:
-        raise TranslationError(result.reason, result.line, result.column, result.stops_at_end)
-    return result.postfix
+    status, postfix, line, column, at_end = _vantrel.translate(text)
+    if status != _vantrel.OK:
+        raise TranslationError(_REASONS[status], line, column, bool(at_end))
+    return postfix
