@@ -27,10 +27,10 @@ QByteArray sourceInTrouble(const QByteArray &file)
 class Filter : private Decoder::Receiver
 {
 public:
-    Filter(bool whole, bool records)
-        : m_decoder(whole     ? Decoder::Cut::Nowhere
-                    : records ? Decoder::Cut::AtNul
-                              : Decoder::Cut::AtLineEnds),
+    Filter(bool whole, bool records, const DiagnosticStyle &style)
+        : m_style(style), m_decoder(whole     ? Decoder::Cut::Nowhere
+                                    : records ? Decoder::Cut::AtNul
+                                              : Decoder::Cut::AtLineEnds),
           m_separator(records ? '\0' : '\n')
     {
     }
@@ -229,24 +229,29 @@ private:
             message = "cannot translate: unexpected end of line";
         else
             message = "cannot translate: unexpected end of input";
-        reportAt(line, column, message);
+        reportAt({{line, column, 1, "error", message}}, text);
     }
 
-    // Reports a message at a place in the current input, which the source's line and column
-    // numbers take over where the source is cut into inputs.
-    void reportAt(qsizetype line, qsizetype column, const char *message)
+    // Reports marks in the current input, whose line numbers the source's take over where the
+    // source is cut into inputs.
+    void reportAt(const QList<Mark> &marks, const QString &text)
     {
-        if (m_decoder.cut() != Decoder::Cut::Nowhere)
-            line = qsizetype(m_inputNumber);
-        writeAfterAnswers(m_placeName + ':' + QByteArray::number(line) + ':' +
-                          QByteArray::number(column) + ": error: " + message + '\n');
+        const qsizetype offset =
+            m_decoder.cut() != Decoder::Cut::Nowhere ? qsizetype(m_inputNumber) - 1 : 0;
+        writeAfterAnswers(renderDiagnostic(m_placeName, offset, marks, text, m_style));
     }
 
     void outOfMemory(qsizetype line, qsizetype column)
     {
         if (m_decoder.cut() != Decoder::Cut::Nowhere)
             m_inputNumber = qMax<qint64>(m_inputNumber, line);
-        reportAt(line, column, "out of memory");
+        // The input's text is gone by now, and there is too little memory to show it anyway.
+        DiagnosticStyle style = m_style;
+        style.showSource = false;
+        const qsizetype shownLine =
+            m_decoder.cut() != Decoder::Cut::Nowhere ? qsizetype(m_inputNumber) : line;
+        writeAfterAnswers(renderDiagnostic(
+            m_placeName, 0, {{shownLine, column, 1, "error", "out of memory"}}, QString(), style));
         m_trouble = true;
         m_stopped = true;
     }
@@ -292,6 +297,7 @@ private:
         return m_trouble ? 2 : m_refused ? 1 : 0;
     }
 
+    const DiagnosticStyle m_style;
     Decoder m_decoder;
     Output m_output;
     QByteArray m_buffer;
@@ -306,14 +312,14 @@ private:
 
 } // namespace
 
-int translateText(const QByteArray &text, bool records)
+int translateText(const QByteArray &text, bool records, const DiagnosticStyle &style)
 {
-    return Filter(true, records).translateText(text);
+    return Filter(true, records, style).translateText(text);
 }
 
 int translateSources(const Sources &sources)
 {
-    Filter filter(sources.whole, sources.records);
+    Filter filter(sources.whole, sources.records, sources.style);
     if (sources.namesFromFile)
         return filter.translateNamedFiles(sources.namesFile);
     return filter.translateFiles(sources.files.isEmpty() ? QList<QByteArray>{standardInputName}
