@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include "encoding.h"
 #include "system.h"
 #include "text.h"
 #include "translateinfix.h"
@@ -144,7 +145,8 @@ private:
             return;
         }
         // Reading standard input a second time goes on where the first read stopped.
-        m_decoder.startSource(!isStandardInput || !m_standardInputStarted);
+        const bool atStart = !isStandardInput || !m_standardInputStarted;
+        m_decoder.startSource(atStart);
         if (isStandardInput)
             m_standardInputStarted = true;
         if (m_decoder.cut() == Decoder::Cut::Nowhere) {
@@ -160,6 +162,13 @@ private:
         const qsizetype size = m_buffer.size();
         qsizetype kept = 0;
         int readError = 0;
+        // The encoding is told by the first two bytes (a byte-order mark), or the first few.
+        bool encodingKnown = !atStart;
+        bool refusedEncoding = false;
+        Encoding &encoding = m_encoding;
+        if (atStart)
+            encoding = Encoding::Utf8;
+        m_converted.resize(0);
         while (!m_stopped) {
             // A program that feeds the filter over a pipe gets each answer before it must send
             // the next input.
@@ -172,7 +181,37 @@ private:
             }
             const bool sourceEnds = count == 0;
             const qsizetype available = kept + qsizetype(count);
-            const qsizetype used = m_decoder.decode(buffer, buffer + available, sourceEnds, *this);
+            if (!encodingKnown && (available >= 2 || sourceEnds)) {
+                encodingKnown = true;
+                encoding = markedEncoding(buffer, buffer + available);
+                const char *const unmarked =
+                    encoding == Encoding::Utf8 && m_decoder.cut() != Decoder::Cut::AtNul
+                        ? unmarkedUtf16(buffer, buffer + available)
+                        : nullptr;
+                if (unmarked) {
+                    // Read as UTF-8, every character would be refused, each on a line of its own.
+                    const QByteArray name = isStandardInput ? QByteArray() : ' ' + quotedName(file);
+                    trouble(sourceInTrouble(file) + " is " + unmarked +
+                            " without a byte-order mark; convert it to UTF-8 first: iconv -f " +
+                            unmarked + " -t UTF-8" + name);
+                    refusedEncoding = true;
+                    break;
+                }
+            }
+            qsizetype used = 0;
+            if (!encodingKnown) {
+                used = 0;
+            } else if (encoding == Encoding::Utf8) {
+                used = m_decoder.decode(buffer, buffer + available, sourceEnds, *this);
+            } else {
+                // UTF-16 goes to the decoder as UTF-8, its byte-order mark included, which the
+                // decoder drops at the start of a source.
+                used = utf16ToUtf8(encoding, buffer, buffer + available, sourceEnds, m_converted);
+                const char *const converted = m_converted.constData();
+                const qsizetype decoded =
+                    m_decoder.decode(converted, converted + m_converted.size(), sourceEnds, *this);
+                m_converted.remove(0, decoded);
+            }
             kept = available - used;
             std::memmove(buffer, buffer + used, size_t(kept));
             if (sourceEnds)
@@ -181,7 +220,7 @@ private:
         if (readError != 0) {
             // Whatever was read of this source is no input; earlier answers stay.
             trouble("cannot read " + sourceInTrouble(file), readError);
-        } else if (!m_stopped &&
+        } else if (!m_stopped && !refusedEncoding &&
                    (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.text().isEmpty())) {
             inputDone(); // the whole source, or the text after the last line end
         }
@@ -220,7 +259,7 @@ private:
         qsizetype line = valid ? result.stopLine : m_decoder.invalidLine();
         qsizetype column = valid ? result.stopColumn : m_decoder.invalidColumn();
         if (!valid)
-            message = "invalid UTF-8";
+            message = m_encoding == Encoding::Utf8 ? "invalid UTF-8" : "invalid UTF-16";
         else if (result.nestedTooDeeply)
             message = "nested too deeply";
         else if (!result.stopsAtEnd)
@@ -301,6 +340,8 @@ private:
     Decoder m_decoder;
     Output m_output;
     QByteArray m_buffer;
+    QByteArray m_converted;               // UTF-16 read as UTF-8, not yet decoded
+    Encoding m_encoding = Encoding::Utf8; // of the current source
     QByteArray m_placeName; // the current source as a message puts it in front of a place
     qint64 m_inputNumber = 0;
     const char m_separator;
