@@ -15,8 +15,6 @@
 // every construct, and unmapped with it. Nothing outlives the translation: no thread, no pool,
 // nothing kept for later calls, so nothing to join at exit or to lose across fork.
 
-#include <QtGlobal>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +23,14 @@
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef VANTREL_NEVER_INLINE
+#if defined(_MSC_VER)
+#define VANTREL_NEVER_INLINE __declspec(noinline)
+#else
+#define VANTREL_NEVER_INLINE __attribute__((noinline))
 #endif
 #endif
 
@@ -94,7 +100,7 @@ private:
     }
 
     // Kept out of run, so that the frames of the recursion it serves stay small.
-    template <typename Work> Q_NEVER_INLINE Outcome runElsewhere(Work &work)
+    template <typename Work> VANTREL_NEVER_INLINE Outcome runElsewhere(Work &work)
     {
         return runOnFreshStack(&callWork<Work>, &work);
     }

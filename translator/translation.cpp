@@ -25,13 +25,14 @@
 // after each "(" (expressionmemo.h), and nested constructs run where the stack has room
 // (stackroom.h).
 
-#include "translateinfix.h"
-#include "translateinfix_testing.h"
+#include "translation.h"
+#include "translation_testing.h"
 
 #include "parsecontext.h"
 #include "sourcetext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace vantrel::internal {
@@ -40,8 +41,8 @@ namespace {
 
 struct Function
 {
-    QStringView name;
-    QStringView output;
+    std::u16string_view name;
+    std::u16string_view output;
     int arguments;
 };
 
@@ -68,7 +69,7 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
-using Rule = bool (*)(Context &, qsizetype &);
+using Rule = bool (*)(Context &, std::ptrdiff_t &);
 
 bool isDigit(char16_t c)
 {
@@ -83,16 +84,17 @@ bool isExponentLetter(char16_t c)
     return c == u'e' || c == u'E' || c == u'd' || c == u'D';
 }
 
-bool parseExpression(Context &ctx, qsizetype &cursor);
-bool parseSum(Context &ctx, qsizetype &cursor);
-bool parseConditional(Context &ctx, qsizetype &cursor);
-bool parseDisjunction(Context &ctx, qsizetype &cursor);
-bool parseCondition(Context &ctx, qsizetype &cursor);
+bool parseExpression(Context &ctx, std::ptrdiff_t &cursor);
+bool parseSum(Context &ctx, std::ptrdiff_t &cursor);
+bool parseConditional(Context &ctx, std::ptrdiff_t &cursor);
+bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor);
+bool parseCondition(Context &ctx, std::ptrdiff_t &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
 // The operand rule and the operators are template arguments, so that the levels of one chain
 // compile into one function: each nested parenthesis then costs one stack frame for all of them.
-template <Rule operand, char16_t... operators> bool parseOperatorChain(Context &ctx, qsizetype &cursor)
+template <Rule operand, char16_t... operators>
+bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         if (!operand(ctx, cursor))
@@ -112,11 +114,11 @@ template <Rule operand, char16_t... operators> bool parseOperatorChain(Context &
 // number -> {digit | "."} [("e" | "E" | "d" | "D") ["+" | "-"] number]
 // The exponent is itself a number, so "1e2e3" is one number; it is read in a loop rather than
 // by recursion so that a long run of exponents cannot exhaust the stack.
-bool parseNumber(Context &ctx, qsizetype &cursor)
+bool parseNumber(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     for (;;) {
-        const qsizetype digits = cursor;
+        const std::ptrdiff_t digits = cursor;
         cursor = ctx.skip(cursor, [](char16_t c) { return isDigit(c) || c == u'.'; });
         ctx.writeInput(digits, cursor);
         if (!isExponentLetter(ctx.at(cursor)))
@@ -133,9 +135,9 @@ bool parseNumber(Context &ctx, qsizetype &cursor)
 }
 
 // Reads a name without writing it: ("%" | "#" | letter) {letter | digit}, not followed by "(".
-bool readName(Context &ctx, qsizetype &cursor)
+bool readName(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     const char16_t first = ctx.at(cursor);
     if (first != u'%' && first != u'#' && !isLetter(first))
         return false;
@@ -149,9 +151,9 @@ bool readName(Context &ctx, qsizetype &cursor)
 }
 
 // name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
-bool parseName(Context &ctx, qsizetype &cursor)
+bool parseName(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     if (!readName(ctx, cursor))
         return false;
     ctx.writeName(start, cursor);
@@ -160,12 +162,12 @@ bool parseName(Context &ctx, qsizetype &cursor)
 
 // functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
 // Arguments are sums, so a conditional expression needs its own parentheses there.
-bool parseFunctionCall(Context &ctx, qsizetype &cursor)
+bool parseFunctionCall(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype afterName = ctx.skip(cursor, isLetter);
+    const std::ptrdiff_t afterName = ctx.skip(cursor, isLetter);
     if (ctx.at(afterName) != u'(')
         return false;
-    const QStringView name = ctx.input(cursor, afterName);
+    const std::u16string_view name = ctx.input(cursor, afterName);
     const auto function = std::find_if(std::begin(functions), std::end(functions), [name](auto &f) {
         return f.name.size() == name.size() && std::equal(name.begin(), name.end(), f.name.begin());
     });
@@ -175,7 +177,7 @@ bool parseFunctionCall(Context &ctx, qsizetype &cursor)
         cursor = afterName + 1;
         ctx.output.append(u' ');
         for (int argument = 1; argument <= function->arguments; ++argument) {
-            const QStringView closing = argument < function->arguments ? u"," : u")";
+            const std::u16string_view closing = argument < function->arguments ? u"," : u")";
             if (!parseSum(ctx, cursor) || !ctx.expect(cursor, closing))
                 return false;
             ctx.output.append(u' ');
@@ -186,7 +188,7 @@ bool parseFunctionCall(Context &ctx, qsizetype &cursor)
 }
 
 // operand -> ["-" | "+"] ("(" expression ")" | functionCall | name | number)
-bool parseOperand(Context &ctx, qsizetype &cursor)
+bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         const bool negated = ctx.at(cursor) == u'-';
@@ -218,44 +220,44 @@ bool parseOperand(Context &ctx, qsizetype &cursor)
 }
 
 // power -> operand {"^" operand}
-bool parsePower(Context &ctx, qsizetype &cursor)
+bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
 }
 
 // term -> power {("*" | "/") power}
-bool parseTerm(Context &ctx, qsizetype &cursor)
+bool parseTerm(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parsePower, u'*', u'/'>(ctx, cursor);
 }
 
 // sum -> term {("+" | "-") term}
-bool parseSum(Context &ctx, qsizetype &cursor)
+bool parseSum(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseTerm, u'+', u'-'>(ctx, cursor);
 }
 
 // expression -> conditional | sum
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
-bool parseExpression(Context &ctx, qsizetype &cursor)
+bool parseExpression(Context &ctx, std::ptrdiff_t &cursor)
 {
     return ctx.rememberedExpression(
         cursor, [&] { return parseConditional(ctx, cursor) || parseSum(ctx, cursor); });
 }
 
 // Tried in this order, so that "<=" is not read as "<" followed by "=".
-constexpr QStringView relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
+constexpr std::u16string_view relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
 
 // condition -> expression relation expression | "(" disjunction ")" | "!" condition
 // The comparison comes first even before "(": "(a+1)<b" compares a parenthesised sum, while in
 // "(a<b)" the comparison fails inside the parentheses and the text is read again as a
 // parenthesised condition.
-bool parseCondition(Context &ctx, qsizetype &cursor)
+bool parseCondition(Context &ctx, std::ptrdiff_t &cursor)
 {
     const bool comparison = attempt(ctx, cursor, [&] {
         if (!parseExpression(ctx, cursor))
             return false;
-        for (QStringView relation : relationalOperators) {
+        for (std::u16string_view relation : relationalOperators) {
             if (!ctx.expect(cursor, relation))
                 continue;
             ctx.output.append(u' ');
@@ -288,22 +290,22 @@ bool parseCondition(Context &ctx, qsizetype &cursor)
 }
 
 // conjunction -> condition {"&" condition}
-bool parseConjunction(Context &ctx, qsizetype &cursor)
+bool parseConjunction(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseCondition, u'&'>(ctx, cursor);
 }
 
 // disjunction -> conjunction {"|" conjunction}
-bool parseDisjunction(Context &ctx, qsizetype &cursor)
+bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseConjunction, u'|'>(ctx, cursor);
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
 // A condition or branch that is empty refuses the whole conditional.
-bool parseConditional(Context &ctx, qsizetype &cursor)
+bool parseConditional(Context &ctx, std::ptrdiff_t &cursor)
 {
-    qsizetype afterKeyword = cursor;
+    std::ptrdiff_t afterKeyword = cursor;
     if (!ctx.expect(afterKeyword, u"if("))
         return false;
     return ctx.nested(cursor, [&] {
@@ -323,13 +325,13 @@ bool parseConditional(Context &ctx, qsizetype &cursor)
 }
 
 // rangeDefinition -> name "[" [number] "," [number] "]"
-bool parseRangeDefinition(Context &ctx, qsizetype &cursor)
+bool parseRangeDefinition(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
-        const qsizetype nameStart = cursor;
+        const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
-        const qsizetype nameEnd = cursor;
+        const std::ptrdiff_t nameEnd = cursor;
         if (!ctx.expect(cursor, u"["))
             return false;
         if (!parseNumber(ctx, cursor))
@@ -350,13 +352,13 @@ bool parseRangeDefinition(Context &ctx, qsizetype &cursor)
 
 // assignment -> name "=" expression
 // An empty right side is refused: it would store nothing.
-bool parseAssignment(Context &ctx, qsizetype &cursor)
+bool parseAssignment(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
-        const qsizetype nameStart = cursor;
+        const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
-        const qsizetype nameEnd = cursor;
+        const std::ptrdiff_t nameEnd = cursor;
         if (!ctx.expect(cursor, u"=") || !parseExpression(ctx, cursor))
             return false;
         ctx.output.append(u" =");
@@ -369,7 +371,7 @@ bool parseAssignment(Context &ctx, qsizetype &cursor)
 // Always matches; every statement and the final expression are written after a space, so even
 // a missing final expression leaves its space. A statement not followed by ";" is not one of
 // the sequence.
-void parseStatements(Context &ctx, qsizetype &cursor)
+void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
 {
     for (Rule statement : {parseRangeDefinition, parseAssignment}) {
         while (attempt(ctx, cursor, [&] {
@@ -382,16 +384,18 @@ void parseStatements(Context &ctx, qsizetype &cursor)
     parseExpression(ctx, cursor);
 }
 
-void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslation &result)
+void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise, bool wantStop,
+               StoredVerdict &result)
 {
-    const QString normalised = normalise(infix);
-    Context ctx(normalised, memoise);
-    qsizetype cursor = 0;
+    const NormalisedText normalised = normalise(infix);
+    Context ctx(normalised.text.get(), normalised.length, storage, memoise);
+    std::ptrdiff_t cursor = 0;
     bool outOfMemory = false;
     try {
         parseStatements(ctx, cursor);
         if (ctx.gaveUp == Context::GaveUp::No && cursor == ctx.inputLength) {
-            result.postfix = ctx.output.take();
+            result.postfixLength = std::size_t(ctx.output.finish());
+            result.accepted = true;
             return;
         }
     } catch (const std::bad_alloc &) {
@@ -402,8 +406,8 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     if (!wantStop)
         return;
     // The input must end where the sequence stops, so that place was compared too.
-    const qsizetype stop = ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt
-                                                             : std::max(ctx.farthest, cursor);
+    const std::ptrdiff_t stop =
+        ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
     TextPlace place;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
@@ -415,14 +419,17 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     result.stopColumn = place.column;
 }
 
-InfixTranslation translateDetailed(const QString &infix, bool memoise, bool wantStop = true) noexcept
+} // namespace
+
+StoredVerdict translateStored(std::u16string_view infix, PostfixStorage &storage, bool memoise,
+                              bool wantStop) noexcept
 {
-    InfixTranslation result;
+    StoredVerdict result;
     try {
-        translate(infix, memoise, wantStop, result);
+        translate(infix, storage, memoise, wantStop, result);
     } catch (const std::bad_alloc &) {
         // Memory ran out before the rules began (the normalised copy, the memo or the output).
-        result = InfixTranslation();
+        result = StoredVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;
         result.stopColumn = 1;
@@ -430,22 +437,54 @@ InfixTranslation translateDetailed(const QString &infix, bool memoise, bool want
     return result;
 }
 
+namespace {
+
+// The postfix text in a standard string.
+class StringStorage final : public PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        text.resize(size);
+        return text.data();
+    }
+    std::u16string text;
+};
+
 } // namespace
+
+Translation translateToString(std::u16string_view infix, bool memoise) noexcept
+{
+    Translation result;
+    StringStorage storage;
+    static_cast<Verdict &>(result) = translateStored(infix, storage, memoise, true);
+    if (result.accepted)
+        result.postfix = std::move(storage.text);
+    return result;
+}
 
 } // namespace vantrel::internal
 
-QString translateInfix(const QString &infix)
+vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, true, false).postfix;
+    return internal::translateToString(infix, true);
 }
 
-InfixTranslation translateInfixDetailed(const QString &infix)
+vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
+                                          Place place) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, true);
+    return internal::translateStored(infix, storage, true, place == Place::Wanted);
 }
 
-InfixTranslation vantrel::testing::translateInfixDetailed(const QString &infix,
-                                                          Memoisation memoisation)
+vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,
+                                                   PostfixStorage &storage,
+                                                   Memoisation memoisation) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, memoisation == Memoisation::On);
+    return internal::translateStored(infix, storage, memoisation == Memoisation::On, true);
+}
+
+vantrel::Translation vantrel::testing::translate(std::u16string_view infix,
+                                                 Memoisation memoisation) noexcept
+{
+    return internal::translateToString(infix, memoisation == Memoisation::On);
 }
