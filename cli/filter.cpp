@@ -255,20 +255,22 @@ private:
         putAnswer(QString());
         m_refused = true;
 
-        const char *message;
+        QByteArray message;
         qsizetype line = valid ? result.stopLine : m_decoder.invalidLine();
         qsizetype column = valid ? result.stopColumn : m_decoder.invalidColumn();
         if (!valid)
             message = m_encoding == Encoding::Utf8 ? "invalid UTF-8" : "invalid UTF-16";
-        else if (result.nestedTooDeeply)
-            message = "nested too deeply";
         else if (!result.stopsAtEnd)
-            message = "cannot translate";
+            message = result.reason.toUtf8();
         else if (m_decoder.cut() == Decoder::Cut::AtLineEnds)
-            message = "cannot translate: unexpected end of line";
+            message = "unexpected end of line: " + result.reason.toUtf8();
         else
-            message = "cannot translate: unexpected end of input";
-        reportAt({{line, column, 1, "error", message}}, text);
+            message = "unexpected end of input: " + result.reason.toUtf8();
+        QList<Mark> marks{{line, column, 1, "error", message}};
+        if (valid && result.relatedLine > 0)
+            marks.append(
+                {result.relatedLine, result.relatedColumn, 1, "note", result.related.toUtf8()});
+        reportAt(marks, text);
     }
 
     // Reports marks in the current input, whose line numbers the source's take over where the

@@ -29,6 +29,7 @@
 #include "translation_testing.h"
 
 #include "parsecontext.h"
+#include "reasons.h"
 #include "sourcetext.h"
 
 #include <algorithm>
@@ -69,6 +70,16 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
+// How many arguments the function of a name takes, 0 for a name that is no function.
+int argumentsOf(std::u16string_view name)
+{
+    for (const Function &function : functions) {
+        if (function.name == name)
+            return function.arguments;
+    }
+    return 0;
+}
+
 using Rule = bool (*)(Context &, std::ptrdiff_t &);
 
 bool isDigit(char16_t c)
@@ -107,6 +118,10 @@ bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
                 return false; // a chain never ends in a dangling operator
             ctx.writeOperator(op);
         }
+        ctx.expectedThere(cursor, ((operators == u'&'   ? Expected::And
+                                    : operators == u'|' ? Expected::Or
+                                                        : Expected::Operator) |
+                                   ...));
         return true;
     });
 }
@@ -213,6 +228,8 @@ bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
         } else {
             matched = parseNumber(ctx, cursor);
         }
+        if (!matched)
+            ctx.expectedThere(cursor, Expected::Operand);
         if (matched && negated)
             ctx.output.append(u" -");
         return matched;
@@ -398,6 +415,7 @@ void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise,
             result.accepted = true;
             return;
         }
+        ctx.expectedThere(cursor, Expected::End);
     } catch (const std::bad_alloc &) {
         outOfMemory = true;
     }
@@ -417,6 +435,22 @@ void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise,
     }
     result.stopLine = place.line;
     result.stopColumn = place.column;
+
+    Explanation explanation;
+    explanation.text = std::u16string_view(normalised.text.get(), std::size_t(ctx.inputLength));
+    explanation.stop = stop;
+    explanation.expected = ctx.expectedAt == stop ? ctx.expectedSet : 0u;
+    explanation.argumentsOf = argumentsOf;
+    explanation.gaveUp = result.outOfMemory       ? Explanation::GaveUp::OutOfMemory
+                         : result.nestedTooDeeply ? Explanation::GaveUp::NestedTooDeeply
+                                                  : Explanation::GaveUp::No;
+    const std::ptrdiff_t related = explain(explanation, result.reason, sizeof result.reason,
+                                           result.related, sizeof result.related);
+    if (related >= 0) {
+        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
+        result.relatedLine = relatedPlace.line;
+        result.relatedColumn = relatedPlace.column;
+    }
 }
 
 } // namespace
@@ -433,6 +467,8 @@ StoredVerdict translateStored(std::u16string_view infix, PostfixStorage &storage
         result.outOfMemory = true;
         result.stopLine = 1;
         result.stopColumn = 1;
+        if (wantStop)
+            explainOutOfMemory(result.reason, sizeof result.reason);
     }
     return result;
 }
