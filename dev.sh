@@ -7,7 +7,9 @@
 # build (build-windows/), whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
 #   build-windows-qt/), or a Qt that an earlier ./dev.sh windows left in build-windows-qt/.
-# Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
+# Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour). The tests
+# also cross-build the translator's core for aarch64, i686, s390x and riscv64 (build-cross/) and
+# run its test under qemu.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,7 +17,12 @@ build_packages=(g++ make cmake qt6-base-dev)
 test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
-    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox)
+    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox python3-dev
+    python3-pytest abigail-tools)
+
+# The core's test on other processors: Debian's cross compilers and qemu's user-mode emulation.
+cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
+    qemu-user-static)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
@@ -132,6 +139,13 @@ test)
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
     build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BUILD_FUZZ=ON
     ctest --test-dir build-fuzz --output-on-failure
+    # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each.
+    if install_missing "${cross_packages[@]}"; then
+        bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000
+    else
+        echo "SKIPPED: the core on other processors, for want of the cross compilers and qemu"
+        echo "(apt-get install ${cross_packages[*]} failed)."
+    fi
     if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
         find_mingw_qt || {
