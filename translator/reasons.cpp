@@ -353,7 +353,8 @@ std::ptrdiff_t explain(const Explanation &explanation, char *reason, std::size_t
             return opener - std::ptrdiff_t(name.size());
         }
     }
-    if (found == u')' && opener < 0 && !(expected & Expected::CloseParenthesis)) {
+    if (found == u')' && opener < 0 &&
+        !(expected & (Expected::CloseParenthesis | Expected::Operand))) {
         words << "')' without a matching '('";
         return -1;
     }

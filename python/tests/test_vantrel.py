@@ -34,7 +34,7 @@ def test_translates(text, postfix):
     [
         ("1+", "expected an operand", 1, 3, True),
         ("1+2)", "')' without a matching '('", 1, 4, False),
-        ("1+\n2+\n)", "')' without a matching '('", 3, 1, False),
+        ("1+\n2+\n)", "expected an operand before ')'", 3, 1, False),
         ("a+\U0001d465+?", "'\U0001d465' (U+1D465) is not part of the language", 1, 3, False),
         ("\U0001d465\U0001d465+1", "'\U0001d465' (U+1D465) is not part of the language", 1, 1,
          False),

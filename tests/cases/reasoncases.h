@@ -65,6 +65,11 @@ inline constexpr Case mistakes[] = {
      "')' without a matching '('",
      {1, 4},
      false},
+    {"closing parenthesis after an operator",
+     "1+\n)",
+     "expected an operand before ')'",
+     {2, 1},
+     false},
 
     // What is left open, with the place that opened it.
     {"unclosed parenthesis",

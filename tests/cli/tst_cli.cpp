@@ -402,7 +402,8 @@ void TestCli::sourceLines_data()
     row("argument", {"(1+2)*3)"}, {}, "\n",
         "<text>:1:8: " + stops + "    1 | (1+2)*3)\n      |        ^\n");
     row("place after a tab", {}, "a\t+)\n", "\n",
-        "<stdin>:1:4: " + stops + "    1 | a       +)\n      |          ^\n");
+        QByteArray("<stdin>:1:4: error: expected an operand before ')'\n") +
+            "    1 | a       +)\n      |          ^\n");
     row("wide character", {}, "x\n1+\xe4\xb8\x80)\n", " %x\n\n",
         "<stdin>:2:3: error: '\xe4\xb8\x80' (U+4E00) is not part of the language\n"
         "    2 | 1+\xe4\xb8\x80)\n      |   ^~\n");
