@@ -18,10 +18,16 @@ namespace {
 const QByteArray standardInputName = QByteArrayLiteral("-");
 const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
 
+// A file name in a message, quoted as the system's shell reads it.
+QByteArray nameInMessage(const QByteArray &file)
+{
+    return windowsConventions() ? quotedForCmd(file) : quotedName(file);
+}
+
 // A file, or standard input, as a message about trouble without a place names it.
 QByteArray sourceInTrouble(const QByteArray &file)
 {
-    return file == standardInputName ? standardInputSource : quotedName(file);
+    return file == standardInputName ? standardInputSource : nameInMessage(file);
 }
 
 // The state of one run over its sources.
@@ -190,7 +196,8 @@ private:
                         : nullptr;
                 if (unmarked) {
                     // Read as UTF-8, every character would be refused, each on a line of its own.
-                    const QByteArray name = isStandardInput ? QByteArray() : ' ' + quotedName(file);
+                    const QByteArray name =
+                        isStandardInput ? QByteArray() : ' ' + nameInMessage(file);
                     trouble(sourceInTrouble(file) + " is " + unmarked +
                             " without a byte-order mark; convert it to UTF-8 first: iconv -f " +
                             unmarked + " -t UTF-8" + name);

@@ -249,7 +249,10 @@ Command parseArguments(const QList<QByteArray> &arguments)
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QByteArray &argument = arguments[i];
-        if (argument == "-") {
+        if (argument == "/?" && windowsConventions() && !optionsEnded) {
+            command.action = Action::Help;
+            return command;
+        } else if (argument == "-") {
             // As cat and jq read it, also after "--": no expression is "-" alone.
             command.sources.files.append(argument);
         } else if (optionsEnded || argument.isEmpty() || argument.at(0) != '-') {

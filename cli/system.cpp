@@ -441,6 +441,11 @@ qint64 regularFileSize(int fd)
 }
 
 #ifdef _WIN32
+bool windowsConventions()
+{
+    return true;
+}
+
 bool coloursOnStandardError()
 {
     const HANDLE handle = handleOf(standardError);
@@ -451,6 +456,11 @@ bool coloursOnStandardError()
            SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 #else
+bool windowsConventions()
+{
+    return false;
+}
+
 bool coloursOnStandardError()
 {
     const char *const term = std::getenv("TERM");

@@ -80,6 +80,8 @@ private slots:
     void reasons();
     void encodings_data();
     void encodings();
+    void systemConventions_data();
+    void systemConventions();
     void fileNamesInMessages_data();
     void fileNamesInMessages();
     void filesFromNulSeparatedList_data();
@@ -498,12 +500,20 @@ void TestCli::encodings_data()
         "vantrel-translate: <stdin> is UTF-16LE without a byte-order mark; convert it to UTF-8 "
         "first: iconv -f UTF-16LE -t UTF-8\n",
         2);
+#ifdef Q_OS_WIN
+    const QByteArray quotedLe = "\"utf16 le.txt\"";
+#else
+    const QByteArray quotedLe = "'utf16 le.txt'";
+#endif
     row("UTF-16BE file without a mark, whole", {"-w", "-f", "utf16 le.txt", "-f", "-"},
         utf16(lines, true, false), {},
-        "vantrel-translate: 'utf16 le.txt' is UTF-16LE without a byte-order mark; convert it to "
-        "UTF-8 first: iconv -f UTF-16LE -t UTF-8 'utf16 le.txt'\n"
-        "vantrel-translate: <stdin> is UTF-16BE without a byte-order mark; convert it to UTF-8 "
-        "first: iconv -f UTF-16BE -t UTF-8\n",
+        "vantrel-translate: " + quotedLe +
+            " is UTF-16LE without a byte-order mark; convert it "
+            "to UTF-8 first: iconv -f UTF-16LE -t UTF-8 " +
+            quotedLe +
+            "\n"
+            "vantrel-translate: <stdin> is UTF-16BE without a byte-order mark; convert it to UTF-8 "
+            "first: iconv -f UTF-16BE -t UTF-8\n",
         2);
     row("records may alternate with NUL bytes", {"-z"},
         bytes("1\0"
@@ -517,6 +527,46 @@ void TestCli::encodings_data()
 }
 
 void TestCli::encodings()
+{
+    compareRun();
+}
+
+// On Windows "/?" asks for the help, and a file name in a message is quoted as cmd reads it;
+// elsewhere "/?" is an expression and names are quoted as a POSIX shell reads them.
+void TestCli::systemConventions_data()
+{
+    addRunColumns();
+    const QByteArray missing = ": No such file or directory\n";
+#ifdef Q_OS_WIN
+    QTest::newRow("/?") << QStringList{"/?"} << QByteArray() << m_usage << QByteArray() << 0;
+    QTest::newRow("name with a space")
+        << QStringList{"-f", "no such.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open \"no such.txt\"" + missing << 2;
+    QTest::newRow("name with an ampersand")
+        << QStringList{"-f", "a&b.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open \"a&b.txt\"" + missing << 2;
+#else
+    QTest::newRow("/?") << QStringList{"/?"} << QByteArray() << QByteArray("\n")
+                        << QByteArray("<text>:1:1: error: expected an operand before '/'\n"
+                                      "    1 | /?\n      | ^\n")
+                        << 1;
+    QTest::newRow("name with a space")
+        << QStringList{"-f", "no such.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open 'no such.txt'" + missing << 2;
+    QTest::newRow("name with an ampersand")
+        << QStringList{"-f", "a&b.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open 'a&b.txt'" + missing << 2;
+#endif
+    QTest::newRow("plain name") << QStringList{"-f", "missing.txt"} << QByteArray() << QByteArray()
+                                << "vantrel-translate: cannot open missing.txt" + missing << 2;
+    QTest::newRow("/? after --") << QStringList{"--no-source", "--", "/?"} << QByteArray()
+                                 << QByteArray("\n")
+                                 << QByteArray("<text>:1:1: error: expected an operand before "
+                                               "'/'\n")
+                                 << 1;
+}
+
+void TestCli::systemConventions()
 {
     compareRun();
 }
