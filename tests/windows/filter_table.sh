@@ -35,6 +35,14 @@ fixture() {
     mkdir folder
 }
 
+# Each system quotes a file name in a message as its own shell reads it (tst_cli checks how), so
+# where a name is quoted the comparison leaves the quotes out: the standard error written to e
+# goes on without them, and the status given stays the status.
+unquoted_errors() {
+    tr -d "'\"" <e >&2
+    return "$1"
+}
+
 deep() { # levels: nested parentheses around one name
     head -c "$1" /dev/zero | tr '\0' '('
     printf 'x'
@@ -60,7 +68,8 @@ cases=(
     "a file as one input" "filter --whole -f refused.txt"
     "an abbreviated option" "filter --wh -f crlf.txt"
     "records ended by NUL" "printf '1+2\0(3\0x' | filter -z"
-    "files named in a NUL-separated list" "printf 'one.txt\0αβ.txt\0ñ.txt\0' | filter --files0-from=-"
+    "files named in a NUL-separated list"
+    "printf 'one.txt\0αβ.txt\0ñ.txt\0' | filter --files0-from=- 2>e; unquoted_errors \$?"
     "files and standard input" "printf '7\n' | filter --lines -f one.txt -f - -f refused.txt"
     "byte-order mark" "filter -f bom.txt"
     "a missing file" "filter -f missing.txt -f one.txt"
@@ -73,7 +82,7 @@ cases=(
     "non-ASCII text in the input" "printf 'x+1\n2*ü\n' | filter --lines"
     "non-ASCII file name" "filter -f 'αβ.txt'"
     "non-ASCII file name refused" "filter --lines -f '名前 refused.txt'"
-    "non-ASCII missing file" "filter -f 'ñ.txt'"
+    "non-ASCII missing file" "filter -f 'ñ.txt' 2>e; unquoted_errors \$?"
     "deep input, 1,000,000 nested parentheses" "deep 1000000 | filter"
     "deep input, 1,000,000 nested parentheses, a line" "deep 1000000 | filter --lines"
     "deep input, 1,000,000 nested parentheses unclosed" "deep 1000000 | head -c 1000001 | filter"
@@ -110,7 +119,7 @@ closed_pipe_case() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export -f filter deep coprocess_case closed_pipe_case
+export -f filter unquoted_errors deep coprocess_case closed_pipe_case
 export linux_filter windows_filter wine_launcher
 
 run_case() { # side, number, command
