@@ -82,7 +82,7 @@ public:
         for (std::ptrdiff_t i = 0; i < length; ++i) {
             if (at(cursor + i) != expected[std::size_t(i)]) {
                 if (cursor + i >= expectedAt)
-                    expectedThere(cursor + i, kindOf(expected, i));
+                    noteExpected(cursor + i, kindOf(expected, i));
                 return false;
             }
         }
@@ -95,13 +95,8 @@ public:
     // refused; the usual way for a parser that backtracks.
     void expectedThere(std::ptrdiff_t position, unsigned what)
     {
-        if (position < expectedAt)
-            return;
-        if (position > expectedAt) {
-            expectedAt = position;
-            expectedSet = 0;
-        }
-        expectedSet |= what;
+        if (position >= expectedAt)
+            noteExpected(position, what);
     }
 
     std::u16string_view input(std::ptrdiff_t from, std::ptrdiff_t to) const
@@ -155,32 +150,11 @@ private:
 
     // What a text that expect() did not find stands for, where it failed at its index'th
     // character: only the rest of it was missing after the first ones matched.
-    static unsigned kindOf(std::u16string_view text, std::ptrdiff_t index)
-    {
-        switch (text[0]) {
-        case u')':
-            if (text.size() == 1)
-                return Expected::CloseParenthesis;
-            if (text[1] == u't')
-                return index == 0 ? Expected::Then : Expected::ThenWord;
-            return index == 0 ? Expected::Else : Expected::ElseWord;
-        case u',':
-            return Expected::Comma;
-        case u']':
-            return Expected::CloseBracket;
-        case u'[':
-            return Expected::OpenBracket;
-        case u';':
-            return Expected::Semicolon;
-        case u'i':
-            // A name that begins with "i" is read as one, so only a missing "if(" counts.
-            return index == 0 ? Expected::If : 0u;
-        default: // the comparisons and the assignment's "="
-            return text.size() == 1 && text[0] == u'=' ? Expected::EqualsSign
-                   : index == 0                        ? Expected::Comparison
-                                                       : Expected::EqualsSign;
-        }
-    }
+    // The rest of expectedThere, out of line like recall and remember, so that the frames of the
+    // recursion stay as small as they were.
+    VANTREL_NEVER_INLINE void noteExpected(std::ptrdiff_t position, unsigned what);
+
+    static unsigned kindOf(std::u16string_view text, std::ptrdiff_t index);
 
     // What the memo knows of the expression at a remembered start: that it is none, or its text,
     // written again, with the cursor moved past it. Kept out of line, like remember, so that the

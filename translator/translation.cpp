@@ -401,6 +401,29 @@ void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
     parseExpression(ctx, cursor);
 }
 
+// Puts the reason a refused input stops into the verdict. Out of line, so that the frame in
+// which the rules start stays as small as it was.
+VANTREL_NEVER_INLINE void explainStop(std::u16string_view infix, const NormalisedText &normalised,
+                                      const Context &ctx, std::ptrdiff_t stop,
+                                      StoredVerdict &result)
+{
+    Explanation explanation;
+    explanation.text = std::u16string_view(normalised.text.get(), std::size_t(ctx.inputLength));
+    explanation.stop = stop;
+    explanation.expected = ctx.expectedAt == stop ? ctx.expectedSet : 0u;
+    explanation.argumentsOf = argumentsOf;
+    explanation.gaveUp = result.outOfMemory       ? Explanation::GaveUp::OutOfMemory
+                         : result.nestedTooDeeply ? Explanation::GaveUp::NestedTooDeeply
+                                                  : Explanation::GaveUp::No;
+    const std::ptrdiff_t related = explain(explanation, result.reason, sizeof result.reason,
+                                           result.related, sizeof result.related);
+    if (related >= 0) {
+        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
+        result.relatedLine = relatedPlace.line;
+        result.relatedColumn = relatedPlace.column;
+    }
+}
+
 void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise, bool wantStop,
                StoredVerdict &result)
 {
@@ -436,21 +459,7 @@ void translate(std::u16string_view infix, PostfixStorage &storage, bool memoise,
     result.stopLine = place.line;
     result.stopColumn = place.column;
 
-    Explanation explanation;
-    explanation.text = std::u16string_view(normalised.text.get(), std::size_t(ctx.inputLength));
-    explanation.stop = stop;
-    explanation.expected = ctx.expectedAt == stop ? ctx.expectedSet : 0u;
-    explanation.argumentsOf = argumentsOf;
-    explanation.gaveUp = result.outOfMemory       ? Explanation::GaveUp::OutOfMemory
-                         : result.nestedTooDeeply ? Explanation::GaveUp::NestedTooDeeply
-                                                  : Explanation::GaveUp::No;
-    const std::ptrdiff_t related = explain(explanation, result.reason, sizeof result.reason,
-                                           result.related, sizeof result.related);
-    if (related >= 0) {
-        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
-        result.relatedLine = relatedPlace.line;
-        result.relatedColumn = relatedPlace.column;
-    }
+    explainStop(infix, normalised, ctx, stop, result);
 }
 
 } // namespace
