@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include "encoding.h"
 #include "system.h"
 #include "text.h"
 #include "translateinfix.h"
@@ -17,20 +18,26 @@ namespace {
 const QByteArray standardInputName = QByteArrayLiteral("-");
 const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
 
+// A file name in a message, quoted as the system's shell reads it.
+QByteArray nameInMessage(const QByteArray &file)
+{
+    return windowsConventions() ? quotedForCmd(file) : quotedName(file);
+}
+
 // A file, or standard input, as a message about trouble without a place names it.
 QByteArray sourceInTrouble(const QByteArray &file)
 {
-    return file == standardInputName ? standardInputSource : quotedName(file);
+    return file == standardInputName ? standardInputSource : nameInMessage(file);
 }
 
 // The state of one run over its sources.
 class Filter : private Decoder::Receiver
 {
 public:
-    Filter(bool whole, bool records)
-        : m_decoder(whole     ? Decoder::Cut::Nowhere
-                    : records ? Decoder::Cut::AtNul
-                              : Decoder::Cut::AtLineEnds),
+    Filter(bool whole, bool records, const DiagnosticStyle &style)
+        : m_style(style), m_decoder(whole     ? Decoder::Cut::Nowhere
+                                    : records ? Decoder::Cut::AtNul
+                                              : Decoder::Cut::AtLineEnds),
           m_separator(records ? '\0' : '\n')
     {
     }
@@ -144,7 +151,8 @@ private:
             return;
         }
         // Reading standard input a second time goes on where the first read stopped.
-        m_decoder.startSource(!isStandardInput || !m_standardInputStarted);
+        const bool atStart = !isStandardInput || !m_standardInputStarted;
+        m_decoder.startSource(atStart);
         if (isStandardInput)
             m_standardInputStarted = true;
         if (m_decoder.cut() == Decoder::Cut::Nowhere) {
@@ -160,6 +168,13 @@ private:
         const qsizetype size = m_buffer.size();
         qsizetype kept = 0;
         int readError = 0;
+        // The encoding is told by the first two bytes (a byte-order mark), or the first few.
+        bool encodingKnown = !atStart;
+        bool refusedEncoding = false;
+        Encoding &encoding = m_encoding;
+        if (atStart)
+            encoding = Encoding::Utf8;
+        m_converted.resize(0);
         while (!m_stopped) {
             // A program that feeds the filter over a pipe gets each answer before it must send
             // the next input.
@@ -172,7 +187,38 @@ private:
             }
             const bool sourceEnds = count == 0;
             const qsizetype available = kept + qsizetype(count);
-            const qsizetype used = m_decoder.decode(buffer, buffer + available, sourceEnds, *this);
+            if (!encodingKnown && (available >= 2 || sourceEnds)) {
+                encodingKnown = true;
+                encoding = markedEncoding(buffer, buffer + available);
+                const char *const unmarked =
+                    encoding == Encoding::Utf8 && m_decoder.cut() != Decoder::Cut::AtNul
+                        ? unmarkedUtf16(buffer, buffer + available)
+                        : nullptr;
+                if (unmarked) {
+                    // Read as UTF-8, every character would be refused, each on a line of its own.
+                    const QByteArray name =
+                        isStandardInput ? QByteArray() : ' ' + nameInMessage(file);
+                    trouble(sourceInTrouble(file) + " is " + unmarked +
+                            " without a byte-order mark; convert it to UTF-8 first: iconv -f " +
+                            unmarked + " -t UTF-8" + name);
+                    refusedEncoding = true;
+                    break;
+                }
+            }
+            qsizetype used = 0;
+            if (!encodingKnown) {
+                used = 0;
+            } else if (encoding == Encoding::Utf8) {
+                used = m_decoder.decode(buffer, buffer + available, sourceEnds, *this);
+            } else {
+                // UTF-16 goes to the decoder as UTF-8, its byte-order mark included, which the
+                // decoder drops at the start of a source.
+                used = utf16ToUtf8(encoding, buffer, buffer + available, sourceEnds, m_converted);
+                const char *const converted = m_converted.constData();
+                const qsizetype decoded =
+                    m_decoder.decode(converted, converted + m_converted.size(), sourceEnds, *this);
+                m_converted.remove(0, decoded);
+            }
             kept = available - used;
             std::memmove(buffer, buffer + used, size_t(kept));
             if (sourceEnds)
@@ -181,7 +227,7 @@ private:
         if (readError != 0) {
             // Whatever was read of this source is no input; earlier answers stay.
             trouble("cannot read " + sourceInTrouble(file), readError);
-        } else if (!m_stopped &&
+        } else if (!m_stopped && !refusedEncoding &&
                    (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.text().isEmpty())) {
             inputDone(); // the whole source, or the text after the last line end
         }
@@ -216,37 +262,44 @@ private:
         putAnswer(QString());
         m_refused = true;
 
-        const char *message;
+        QByteArray message;
         qsizetype line = valid ? result.stopLine : m_decoder.invalidLine();
         qsizetype column = valid ? result.stopColumn : m_decoder.invalidColumn();
         if (!valid)
-            message = "invalid UTF-8";
-        else if (result.nestedTooDeeply)
-            message = "nested too deeply";
+            message = m_encoding == Encoding::Utf8 ? "invalid UTF-8" : "invalid UTF-16";
         else if (!result.stopsAtEnd)
-            message = "cannot translate";
+            message = result.reason.toUtf8();
         else if (m_decoder.cut() == Decoder::Cut::AtLineEnds)
-            message = "cannot translate: unexpected end of line";
+            message = "unexpected end of line: " + result.reason.toUtf8();
         else
-            message = "cannot translate: unexpected end of input";
-        reportAt(line, column, message);
+            message = "unexpected end of input: " + result.reason.toUtf8();
+        QList<Mark> marks{{line, column, 1, "error", message}};
+        if (valid && result.relatedLine > 0)
+            marks.append(
+                {result.relatedLine, result.relatedColumn, 1, "note", result.related.toUtf8()});
+        reportAt(marks, text);
     }
 
-    // Reports a message at a place in the current input, which the source's line and column
-    // numbers take over where the source is cut into inputs.
-    void reportAt(qsizetype line, qsizetype column, const char *message)
+    // Reports marks in the current input, whose line numbers the source's take over where the
+    // source is cut into inputs.
+    void reportAt(const QList<Mark> &marks, const QString &text)
     {
-        if (m_decoder.cut() != Decoder::Cut::Nowhere)
-            line = qsizetype(m_inputNumber);
-        writeAfterAnswers(m_placeName + ':' + QByteArray::number(line) + ':' +
-                          QByteArray::number(column) + ": error: " + message + '\n');
+        const qsizetype offset =
+            m_decoder.cut() != Decoder::Cut::Nowhere ? qsizetype(m_inputNumber) - 1 : 0;
+        writeAfterAnswers(renderDiagnostic(m_placeName, offset, marks, text, m_style));
     }
 
     void outOfMemory(qsizetype line, qsizetype column)
     {
         if (m_decoder.cut() != Decoder::Cut::Nowhere)
             m_inputNumber = qMax<qint64>(m_inputNumber, line);
-        reportAt(line, column, "out of memory");
+        // The input's text is gone by now, and there is too little memory to show it anyway.
+        DiagnosticStyle style = m_style;
+        style.showSource = false;
+        const qsizetype shownLine =
+            m_decoder.cut() != Decoder::Cut::Nowhere ? qsizetype(m_inputNumber) : line;
+        writeAfterAnswers(renderDiagnostic(
+            m_placeName, 0, {{shownLine, column, 1, "error", "out of memory"}}, QString(), style));
         m_trouble = true;
         m_stopped = true;
     }
@@ -292,9 +345,12 @@ private:
         return m_trouble ? 2 : m_refused ? 1 : 0;
     }
 
+    const DiagnosticStyle m_style;
     Decoder m_decoder;
     Output m_output;
     QByteArray m_buffer;
+    QByteArray m_converted;               // UTF-16 read as UTF-8, not yet decoded
+    Encoding m_encoding = Encoding::Utf8; // of the current source
     QByteArray m_placeName; // the current source as a message puts it in front of a place
     qint64 m_inputNumber = 0;
     const char m_separator;
@@ -306,14 +362,14 @@ private:
 
 } // namespace
 
-int translateText(const QByteArray &text, bool records)
+int translateText(const QByteArray &text, bool records, const DiagnosticStyle &style)
 {
-    return Filter(true, records).translateText(text);
+    return Filter(true, records, style).translateText(text);
 }
 
 int translateSources(const Sources &sources)
 {
-    Filter filter(sources.whole, sources.records);
+    Filter filter(sources.whole, sources.records, sources.style);
     if (sources.namesFromFile)
         return filter.translateNamedFiles(sources.namesFile);
     return filter.translateFiles(sources.files.isEmpty() ? QList<QByteArray>{standardInputName}

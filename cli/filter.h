@@ -3,6 +3,8 @@
 // input was translated, 1 if some input was refused, 2 on trouble.
 #pragma once
 
+#include "diagnostics.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -15,10 +17,11 @@ struct Sources
     QList<QByteArray> files; // "-" is standard input
     bool namesFromFile = false;
     QByteArray namesFile; // holds NUL-terminated file names; "-" is standard input
+    DiagnosticStyle style;
 };
 
 // Translates one text given on the command line.
-int translateText(const QByteArray &text, bool records);
+int translateText(const QByteArray &text, bool records, const DiagnosticStyle &style);
 
 int translateSources(const Sources &sources);
 

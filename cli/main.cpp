@@ -20,6 +20,7 @@ const char usageText[] =
     "Translates infix expressions into postfix text, one answer line per input line.\n"
     "\n"
     "  TEXT                 translate TEXT as one input (not together with FILE)\n"
+    "  -                    read standard input, as -f - does\n"
     "  -f, --file=FILE      read FILE (\"-\" is standard input); may be repeated.\n"
     "                       Without TEXT and FILE, standard input is read.\n"
     "      --files0-from=F  read the files named in F, each name ended by a NUL\n"
@@ -28,6 +29,9 @@ const char usageText[] =
     "  -w, --whole          translate each file as one input, its line breaks\n"
     "                       counting as white space (the default before 2.0.0)\n"
     "  -z, --null           inputs and answers end with a NUL byte, not a line end\n"
+    "      --no-source      show messages without the input line and the caret\n"
+    "      --color[=WHEN]   colour messages: WHEN is auto (the default: when standard\n"
+    "                       error is a terminal and NO_COLOR is unset), always or never\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "  --                   end the options, so that TEXT may begin with \"-\":\n"
@@ -37,12 +41,14 @@ const char usageText[] =
     "\n"
     "A refused input gives an empty answer and a message on standard error:\n"
     "  SOURCE:LINE:COLUMN: error: MESSAGE\n"
-    "where SOURCE is the file name, <stdin> or <text>.\n"
+    "where SOURCE is the file name, <stdin> or <text>, followed by the input line\n"
+    "with a caret under the place and any notes.\n"
     "Exit status: 0 if every input translated, 1 if some input was refused,\n"
     "2 on trouble (a usage error, an input that cannot be read, output that\n"
     "cannot be written, or too little memory).\n"
     "\n"
-    "The manual page vantrel-translate(1) describes the filter in full.\n";
+    "The manual page vantrel-translate(1) describes the filter in full, and\n"
+    "vantrel(7) the input language and the reasons an input is refused.\n";
 
 const char versionText[] =
     "vantrel-translate (Vantrel Expression Converter) " VANTREL_VERSION_STRING "\n"
@@ -53,16 +59,19 @@ const char versionText[] =
 
 enum class Action { Translate, Help, Version };
 
+enum class Colour { Auto, Always, Never };
+
 struct Command
 {
     Action action = Action::Translate;
+    Colour colour = Colour::Auto;
     Sources sources;
     QList<QByteArray> texts;
     QByteArray modeOption; // the last of --lines and --whole given, for the usage error
     QByteArray problem;    // a usage error, which ends the program before anything is read
 };
 
-enum class Takes { Nothing, File };
+enum class Takes { Nothing, File, When };
 
 struct LongOption
 {
@@ -73,9 +82,10 @@ struct LongOption
 
 // In alphabetical order, as the candidates of an ambiguous abbreviation are listed.
 const LongOption longOptions[] = {
-    {"file", Takes::File, 'f'},     {"files0-from", Takes::File, '0'},
-    {"help", Takes::Nothing, 'h'},  {"lines", Takes::Nothing, 'l'},
-    {"null", Takes::Nothing, 'z'},  {"version", Takes::Nothing, 'V'},
+    {"color", Takes::When, 'c'},       {"file", Takes::File, 'f'},
+    {"files0-from", Takes::File, '0'}, {"help", Takes::Nothing, 'h'},
+    {"lines", Takes::Nothing, 'l'},    {"no-source", Takes::Nothing, 's'},
+    {"null", Takes::Nothing, 'z'},     {"version", Takes::Nothing, 'V'},
     {"whole", Takes::Nothing, 'w'},
 };
 
@@ -123,6 +133,9 @@ void apply(Command &command, char key, const QByteArray &file = QByteArray())
     case 'z':
         command.sources.records = true;
         break;
+    case 's':
+        command.sources.style.showSource = false;
+        break;
     case 'h':
         command.action = Action::Help;
         break;
@@ -138,6 +151,10 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
     const QByteArray &argument = arguments[i];
     const qsizetype equals = argument.indexOf('=');
     const QByteArray name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+    if (name.isEmpty()) {
+        command.problem = "no option name before '=' in " + quoted(argument);
+        return false;
+    }
     const LongOption *found = nullptr;
     QByteArray candidates;
     int matches = 0;
@@ -169,6 +186,20 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
             return false;
         }
         apply(command, found->key);
+    } else if (found->takes == Takes::When) {
+        // As with ls and grep, the option alone means always.
+        const QByteArray when = equals < 0 ? QByteArray("always") : argument.mid(equals + 1);
+        if (when == "always" || when == "yes" || when == "force")
+            command.colour = Colour::Always;
+        else if (when == "never" || when == "no" || when == "none")
+            command.colour = Colour::Never;
+        else if (when == "auto" || when == "tty" || when == "if-tty")
+            command.colour = Colour::Auto;
+        else {
+            command.problem = "invalid argument " + quoted(when) + " for '" + spelling +
+                              "'; valid arguments are 'auto', 'always' and 'never'";
+            return false;
+        }
     } else if (equals >= 0) {
         apply(command, found->key, argument.mid(equals + 1));
     } else if (i + 1 < arguments.size()) {
@@ -218,7 +249,13 @@ Command parseArguments(const QList<QByteArray> &arguments)
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QByteArray &argument = arguments[i];
-        if (optionsEnded || argument.isEmpty() || argument.at(0) != '-') {
+        if (argument == "/?" && windowsConventions() && !optionsEnded) {
+            command.action = Action::Help;
+            return command;
+        } else if (argument == "-") {
+            // As cat and jq read it, also after "--": no expression is "-" alone.
+            command.sources.files.append(argument);
+        } else if (optionsEnded || argument.isEmpty() || argument.at(0) != '-') {
             command.texts.append(argument);
         } else if (argument == "--") {
             optionsEnded = true;
@@ -260,9 +297,14 @@ int run(int argc, char *argv[])
     case Action::Translate:
         break;
     }
+    Sources sources = command.sources;
+    // NO_COLOR set to anything but the empty string turns colour off unless asked for.
+    sources.style.colour = command.colour == Colour::Always ||
+                           (command.colour == Colour::Auto && qgetenv("NO_COLOR").isEmpty() &&
+                            coloursOnStandardError());
     if (!command.texts.isEmpty())
-        return translateText(command.texts.first(), command.sources.records);
-    return translateSources(command.sources);
+        return translateText(command.texts.first(), sources.records, sources.style);
+    return translateSources(sources);
 }
 
 } // namespace

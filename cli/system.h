@@ -34,6 +34,14 @@ bool writeAll(int fd, const char *data, qsizetype size);
 // The size of a regular file, or -1 for anything else (a pipe, a terminal).
 qint64 regularFileSize(int fd);
 
+// Whether the filter follows Windows' conventions: "/?" asks for the help, and file names in
+// messages are quoted as cmd reads them.
+bool windowsConventions();
+
+// Whether standard error is a terminal that shows ANSI colours (on Windows, a console that was
+// switched to them).
+bool coloursOnStandardError();
+
 // The system's words for an error number.
 QByteArray errorText(int error);
 

@@ -349,4 +349,14 @@ QByteArray nameBeforePlace(const QByteArray &name)
     return hasEscapes(name) ? quotedName(name, true) : name;
 }
 
+QByteArray quotedForCmd(const QByteArray &name, bool alwaysQuote)
+{
+    bool plain = !name.isEmpty() && !alwaysQuote;
+    for (const char c : name) {
+        if (uchar(c) <= ' ' || std::strchr("&|<>^%!()\",;=\"'`", c))
+            plain = false;
+    }
+    return plain ? name : '"' + name + '"';
+}
+
 } // namespace vantrel::cli

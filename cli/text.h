@@ -88,6 +88,11 @@ QString decodeArgument(const QByteArray &bytes);
 // or $'\377'. alwaysQuote quotes even a plain name.
 QByteArray quotedName(const QByteArray &name, bool alwaysQuote = false);
 
+// A file name as cmd reads it, for messages on Windows: as it is where nothing in it needs
+// protection, else in double quotes (a Windows file name cannot hold one). alwaysQuote quotes
+// even a plain name.
+QByteArray quotedForCmd(const QByteArray &name, bool alwaysQuote = false);
+
 // A file name as it goes in front of a place: as it is, so that editors find the file, unless a
 // control character or a byte that is not UTF-8 could break the line, when it is quoted as above.
 QByteArray nameBeforePlace(const QByteArray &name);

@@ -1,3 +1,4 @@
+#include "reasoncases.h"
 #include "translatorcases.h"
 
 #include <fstream>
@@ -42,6 +43,11 @@ int main(int argc, char **argv)
             if (!writeSeed(directory + "/case-" + std::to_string(++written), row.input))
                 return 1;
         }
+    }
+    // The typical mistakes, whose reasons the fuzzer varies.
+    for (const reasoncases::Case &row : reasoncases::mistakes) {
+        if (!writeSeed(directory + "/case-" + std::to_string(++written), row.input))
+            return 1;
     }
 
     // Deeply nested inputs, which the fuzzer would hardly build by itself: deep enough that the

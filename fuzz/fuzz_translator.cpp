@@ -26,7 +26,9 @@ void check(bool condition, const char *what)
 bool sameTranslation(const InfixTranslation &a, const InfixTranslation &b)
 {
     return a.postfix == b.postfix && a.nestedTooDeeply == b.nestedTooDeeply &&
-           a.stopsAtEnd == b.stopsAtEnd && a.stopLine == b.stopLine && a.stopColumn == b.stopColumn;
+           a.stopsAtEnd == b.stopsAtEnd && a.stopLine == b.stopLine &&
+           a.stopColumn == b.stopColumn && a.reason == b.reason && a.related == b.related &&
+           a.relatedLine == b.relatedLine && a.relatedColumn == b.relatedColumn;
 }
 
 // Without remembered results, a conditional inside the left side of a comparison is parsed twice
@@ -77,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
               "the stop line lies within the input");
         check(detailed.stopColumn >= 1 && detailed.stopColumn <= input.size() + 1,
               "the stop column lies within its line or just after it");
+        check(!detailed.reason.isEmpty(), "a refused input has a reason");
+        check(detailed.related.isEmpty() == (detailed.relatedLine == 0),
+              "a related place has its words, and words their place");
+        check(detailed.relatedLine <= detailed.stopLine, "a related place comes before the stop");
     }
     // Nesting is limited only by a stack budget that takes millions of levels to spend, far more
     // than an input of the fuzzer's size can hold.
@@ -89,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");
 
     if (cheapWithoutMemoisation(input)) {
-        check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off), detailed),
+        check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off),
+                              detailed),
               "remembering rule results does not change the translation");
         check(plainTranslation(input) == postfix, "a plainly written translator agrees");
     }

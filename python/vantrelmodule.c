@@ -37,7 +37,8 @@ static uint16_t *utf16Of(PyObject *text, size_t *length)
     return out;
 }
 
-/* translate(text) -> (status, postfix or None, line, column, stops_at_end) */
+/* translate(text) -> (status, postfix or None, line, column, stops_at_end, reason, related,
+ * related_line, related_column) */
 static PyObject *translate(PyObject *self, PyObject *text)
 {
     vantrel_translation result;
@@ -64,8 +65,10 @@ static PyObject *translate(PyObject *self, PyObject *text)
         postfix = Py_None;
         Py_INCREF(postfix);
     }
-    return Py_BuildValue("(iNnni)", (int)result.status, postfix, (Py_ssize_t)result.line,
-                         (Py_ssize_t)result.column, result.stops_at_end);
+    return Py_BuildValue("(iNnnissnn)", (int)result.status, postfix, (Py_ssize_t)result.line,
+                         (Py_ssize_t)result.column, result.stops_at_end, result.reason,
+                         result.related, (Py_ssize_t)result.related_line,
+                         (Py_ssize_t)result.related_column);
 }
 
 static PyObject *version(PyObject *self, PyObject *unused)
@@ -76,7 +79,9 @@ static PyObject *version(PyObject *self, PyObject *unused)
 }
 
 static PyMethodDef methods[] = {
-    {"translate", translate, METH_O, "translate(text) -> (status, postfix, line, column, at_end)"},
+    {"translate", translate, METH_O,
+     "translate(text) -> (status, postfix, line, column, at_end, reason, related, related_line, "
+     "related_column)"},
     {"version", version, METH_NOARGS, "the library's version"},
     {NULL, NULL, 0, NULL},
 };

@@ -28,4 +28,40 @@ void Context::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t 
         slot.remember({end, output.receiptSince(from)});
 }
 
+void Context::noteExpected(std::ptrdiff_t position, unsigned what)
+{
+    if (position > expectedAt) {
+        expectedAt = position;
+        expectedSet = 0;
+    }
+    expectedSet |= what;
+}
+
+unsigned Context::kindOf(std::u16string_view text, std::ptrdiff_t index)
+{
+    switch (text[0]) {
+    case u')':
+        if (text.size() == 1)
+            return Expected::CloseParenthesis;
+        if (text[1] == u't')
+            return index == 0 ? Expected::Then : Expected::ThenWord;
+        return index == 0 ? Expected::Else : Expected::ElseWord;
+    case u',':
+        return Expected::Comma;
+    case u']':
+        return Expected::CloseBracket;
+    case u'[':
+        return Expected::OpenBracket;
+    case u';':
+        return Expected::Semicolon;
+    case u'i':
+        // A name that begins with "i" is read as one, so only a missing "if(" counts.
+        return index == 0 ? Expected::If : 0u;
+    default: // the comparisons and the assignment's "="
+        return text.size() == 1 && text[0] == u'=' ? Expected::EqualsSign
+               : index == 0                        ? Expected::Comparison
+                                                   : Expected::EqualsSign;
+    }
+}
+
 } // namespace vantrel::internal

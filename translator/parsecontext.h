@@ -18,6 +18,29 @@
 
 namespace vantrel::internal {
 
+// What the rules may have expected at a place, as bits of a set.
+namespace Expected {
+enum : unsigned {
+    CloseParenthesis = 1u << 0, // ")"
+    Comma = 1u << 1,
+    Then = 1u << 2,     // ")then("
+    ThenWord = 1u << 3, // "then(", after its ")"
+    Else = 1u << 4,     // ")else("
+    ElseWord = 1u << 5, // "else(", after its ")"
+    CloseBracket = 1u << 6,
+    Semicolon = 1u << 7,
+    OpenBracket = 1u << 8,
+    EqualsSign = 1u << 9, // an assignment's "=", or the second character of "==" or "!="
+    Comparison = 1u << 10,
+    And = 1u << 11,
+    Or = 1u << 12,
+    Operator = 1u << 13, // + - * / ^
+    Operand = 1u << 14,
+    If = 1u << 15, // "if("
+    End = 1u << 16,
+};
+} // namespace Expected
+
 class Context
 {
 public:
@@ -57,11 +80,23 @@ public:
     {
         const std::ptrdiff_t length = std::ptrdiff_t(expected.size());
         for (std::ptrdiff_t i = 0; i < length; ++i) {
-            if (at(cursor + i) != expected[std::size_t(i)])
+            if (at(cursor + i) != expected[std::size_t(i)]) {
+                if (cursor + i >= expectedAt)
+                    noteExpected(cursor + i, kindOf(expected, i));
                 return false;
+            }
         }
         cursor += length;
         return true;
+    }
+
+    // Notes what a rule expected at a position where it found something else. Of all that
+    // failed, the farthest place and the set of things expected there say why an input is
+    // refused; the usual way for a parser that backtracks.
+    void expectedThere(std::ptrdiff_t position, unsigned what)
+    {
+        if (position >= expectedAt)
+            noteExpected(position, what);
     }
 
     std::u16string_view input(std::ptrdiff_t from, std::ptrdiff_t to) const
@@ -104,12 +139,22 @@ public:
     const std::ptrdiff_t inputLength;
     PostfixOutput output;
     std::ptrdiff_t farthest = 0;
+    std::ptrdiff_t expectedAt = 0;
+    unsigned expectedSet = 0; // of Expected's bits
     GaveUp gaveUp = GaveUp::No;
     std::ptrdiff_t gaveUpAt = 0; // the start of the construct that did not fit
     StackRoom stackRoom;
 
 private:
     enum class Recalled { Nothing, NotAnExpression, Reused };
+
+    // What a text that expect() did not find stands for, where it failed at its index'th
+    // character: only the rest of it was missing after the first ones matched.
+    // The rest of expectedThere, out of line like recall and remember, so that the frames of the
+    // recursion stay as small as they were.
+    VANTREL_NOINLINE void noteExpected(std::ptrdiff_t position, unsigned what);
+
+    static unsigned kindOf(std::u16string_view text, std::ptrdiff_t index);
 
     // What the memo knows of the expression at a remembered start: that it is none, or its text,
     // written again, with the cursor moved past it. Kept out of line, like remember, so that the

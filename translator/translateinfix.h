@@ -38,6 +38,13 @@ struct InfixTranslation
     // is just past its last character that is not a space, tab or line break.
     qsizetype stopLine = 0;
     qsizetype stopColumn = 0;
+    // Why it was refused, such as "expected ')' or an operator", and where it helps a second
+    // place with its own words, such as the "(" left open ("to match this '('"); relatedLine is
+    // 0 where there is none.
+    QString reason;
+    qsizetype relatedLine = 0;
+    qsizetype relatedColumn = 0;
+    QString related;
 
     bool accepted() const { return !postfix.isEmpty(); }
 };
@@ -80,6 +87,10 @@ inline InfixTranslation infixTranslation(const StoredVerdict &verdict, QStringSt
     result.stopsAtEnd = verdict.stopsAtEnd;
     result.stopLine = qsizetype(verdict.stopLine);
     result.stopColumn = qsizetype(verdict.stopColumn);
+    result.reason = QString::fromUtf8(verdict.reason);
+    result.relatedLine = qsizetype(verdict.relatedLine);
+    result.relatedColumn = qsizetype(verdict.relatedColumn);
+    result.related = QString::fromUtf8(verdict.related);
     return result;
 }
 

@@ -29,6 +29,7 @@
 #include "translation_testing.h"
 
 #include "parsecontext.h"
+#include "reasons.h"
 #include "sourcetext.h"
 
 #include <algorithm>
@@ -69,6 +70,16 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
+// How many arguments the function of a name takes, 0 for a name that is no function.
+int argumentsOf(std::u16string_view name)
+{
+    for (const Function &function : functions) {
+        if (function.name == name)
+            return function.arguments;
+    }
+    return 0;
+}
+
 using Rule = bool (*)(Context &, std::ptrdiff_t &);
 
 bool isDigit(char16_t c)
@@ -107,6 +118,10 @@ bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
                 return false; // a chain never ends in a dangling operator
             ctx.writeOperator(op);
         }
+        ctx.expectedThere(cursor, ((operators == u'&'   ? Expected::And
+                                    : operators == u'|' ? Expected::Or
+                                                        : Expected::Operator) |
+                                   ...));
         return true;
     });
 }
@@ -213,6 +228,8 @@ bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
         } else {
             matched = parseNumber(ctx, cursor);
         }
+        if (!matched)
+            ctx.expectedThere(cursor, Expected::Operand);
         if (matched && negated)
             ctx.output.append(u" -");
         return matched;
@@ -396,6 +413,24 @@ struct RawText
     void *context = nullptr;
 };
 
+// Puts the reason a refused input stops into the verdict, and returns the place in the normalised
+// text that the reason's note relates to, or -1. Out of line, so that the frame in which the rules
+// start stays as small as it was.
+VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context &ctx,
+                                            std::ptrdiff_t stop, StoredVerdict &result)
+{
+    Explanation explanation;
+    explanation.text = std::u16string_view(text, std::size_t(ctx.inputLength));
+    explanation.stop = stop;
+    explanation.expected = ctx.expectedAt == stop ? ctx.expectedSet : 0u;
+    explanation.argumentsOf = argumentsOf;
+    explanation.gaveUp = result.outOfMemory       ? Explanation::GaveUp::OutOfMemory
+                         : result.nestedTooDeeply ? Explanation::GaveUp::NestedTooDeeply
+                                                  : Explanation::GaveUp::No;
+    return explain(explanation, result.reason, sizeof result.reason, result.related,
+                   sizeof result.related);
+}
+
 void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
                StoredVerdict &result)
 {
@@ -418,6 +453,7 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
             result.accepted = true;
             return;
         }
+        ctx.expectedThere(cursor, Expected::End);
     } catch (const std::bad_alloc &) {
         outOfMemory = true;
     }
@@ -425,12 +461,14 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
     result.outOfMemory = outOfMemory || ctx.gaveUp == Context::GaveUp::OutOfMemory;
     if (!wantStop)
         return;
-    if (raw.buffer)
-        raw.restore(raw.buffer, raw.context);
-    const std::u16string_view infix = raw.text;
     // The input must end where the sequence stops, so that place was compared too.
     const std::ptrdiff_t stop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
+    // The reason reads the normalised text, which a buffer holds only until it is restored.
+    const std::ptrdiff_t related = explainStop(text, ctx, stop, result);
+    if (raw.buffer)
+        raw.restore(raw.buffer, raw.context);
+    const std::u16string_view infix = raw.text;
     TextPlace place;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
@@ -440,6 +478,12 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
     }
     result.stopLine = place.line;
     result.stopColumn = place.column;
+
+    if (related >= 0) {
+        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
+        result.relatedLine = relatedPlace.line;
+        result.relatedColumn = relatedPlace.column;
+    }
 }
 
 } // namespace
@@ -456,6 +500,8 @@ StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise
         result.outOfMemory = true;
         result.stopLine = 1;
         result.stopColumn = 1;
+        if (wantStop)
+            explainOutOfMemory(result.reason, sizeof result.reason);
     }
     return result;
 }

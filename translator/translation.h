@@ -30,6 +30,15 @@ struct Verdict
     // surrogate is one character, and no rule accepts it.
     std::size_t stopLine = 0;
     std::size_t stopColumn = 0;
+    // Why a refused input was refused, in a few English words of UTF-8 such as "expected ')' or
+    // an operator"; empty for an accepted input, and when the place was not wanted. Held here
+    // rather than allocated, so that even out of memory has its words.
+    char reason[160] = {};
+    // Where it helps, a second place the reason refers to, such as the "(" that an input left
+    // open, with its own words ("to match this '('"); relatedLine is 0 where there is none.
+    std::size_t relatedLine = 0;
+    std::size_t relatedColumn = 0;
+    char related[48] = {};
 };
 
 struct Translation : Verdict

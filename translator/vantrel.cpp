@@ -71,6 +71,12 @@ vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &stor
     result->line = verdict.stopLine;
     result->column = verdict.stopColumn;
     result->stops_at_end = verdict.stopsAtEnd ? 1 : 0;
+    static_assert(sizeof result->reason == sizeof verdict.reason, "the reason fits as it is");
+    static_assert(sizeof result->related == sizeof verdict.related, "the words fit as they are");
+    std::memcpy(result->reason, verdict.reason, sizeof result->reason);
+    result->related_line = verdict.relatedLine;
+    result->related_column = verdict.relatedColumn;
+    std::memcpy(result->related, verdict.related, sizeof result->related);
     return result->status;
 }
 
@@ -183,6 +189,7 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
     if (!text) {
         result->status = VANTREL_OUT_OF_MEMORY;
         result->line = result->column = 1;
+        std::strcpy(result->reason, "out of memory");
         return result->status;
     }
     Decoded decoded;
@@ -191,6 +198,7 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         result->status = VANTREL_INVALID_UTF8;
         result->line = decoded.line;
         result->column = decoded.column;
+        std::strcpy(result->reason, "invalid UTF-8");
         return result->status;
     }
     MallocStorage storage;

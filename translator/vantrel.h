@@ -47,6 +47,13 @@ typedef struct vantrel_translation
     size_t line, column;
     /* Refused input only: 1 when it ended where more was expected, else 0. */
     int stops_at_end;
+    /* Refused input only: why, in a few English words of UTF-8, NUL-terminated ("expected ')'
+     * or an operator", "nested too deeply", "invalid UTF-8"); and where it helps, a second place
+     * the reason refers to, such as the "(" left open, with its own words ("to match this '('").
+     * related_line is 0 where there is none. */
+    char reason[160];
+    size_t related_line, related_column;
+    char related[48];
 } vantrel_translation;
 
 /* Translates UTF-8 text. Returns the status it also stores in *result, whose postfix text the

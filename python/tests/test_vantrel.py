@@ -30,29 +30,48 @@ def test_translates(text, postfix):
 
 # Places are 1-based, in characters as Python counts them: a character outside the BMP is one.
 @pytest.mark.parametrize(
-    "text, line, column, at_end",
+    "text, reason, line, column, at_end",
     [
-        ("1+", 1, 3, True),
-        ("1+2)", 1, 4, False),
-        ("1+\n2+\n)", 3, 1, False),
-        ("a+\U0001d465+?", 1, 3, False),
-        ("\U0001d465\U0001d465+1", 1, 1, False),
-        ("(1)+\U0001d465", 1, 5, False),
-        ("1+\ud800", 1, 3, False),
-        ("\udc00", 1, 1, False),
-        ("1\ud800\n2", 1, 2, False),
-        ("a\x00", 1, 2, False),
+        ("1+", "expected an operand", 1, 3, True),
+        ("1+2)", "')' without a matching '('", 1, 4, False),
+        ("1+\n2+\n)", "expected an operand before ')'", 3, 1, False),
+        ("a+\U0001d465+?", "'\U0001d465' (U+1D465) is not part of the language", 1, 3, False),
+        ("\U0001d465\U0001d465+1", "'\U0001d465' (U+1D465) is not part of the language", 1, 1,
+         False),
+        ("(1)+\U0001d465", "'\U0001d465' (U+1D465) is not part of the language", 1, 5, False),
+        ("1+\ud800", "U+D800 is not part of the language", 1, 3, False),
+        ("\udc00", "U+DC00 is not part of the language", 1, 1, False),
+        ("1\ud800\n2", "U+D800 is not part of the language", 1, 2, False),
+        ("a\x00", "U+0000 is not part of the language", 1, 2, False),
     ],
 )
-def test_refuses_with_place(text, line, column, at_end):
+def test_refuses_with_place(text, reason, line, column, at_end):
     with pytest.raises(vantrel.TranslationError) as raised:
         vantrel.translate(text)
     error = raised.value
     assert isinstance(error, ValueError)
     assert (error.reason, error.line, error.column, error.stops_at_end) == (
-        "refused", line, column, at_end)
+        reason, line, column, at_end)
     assert vantrel.translate_detailed(text) == vantrel.Translation(
-        None, "refused", line, column, at_end)
+        None, reason, line, column, at_end)
+
+
+# A reason that refers to a second place: the "(" left open, the call given too many arguments.
+@pytest.mark.parametrize(
+    "text, reason, line, column, related, related_line, related_column",
+    [
+        ("(1+2*3", "expected ')' or an operator", 1, 7, "to match this '('", 1, 1),
+        ("2*log(x,2)", "'log' takes one argument", 1, 8, "in this call", 1, 3),
+    ],
+)
+def test_refuses_with_related_place(text, reason, line, column, related, related_line,
+                                    related_column):
+    with pytest.raises(vantrel.TranslationError) as raised:
+        vantrel.translate(text)
+    error = raised.value
+    assert (error.reason, error.line, error.column) == (reason, line, column)
+    assert (error.related, error.related_line, error.related_column) == (
+        related, related_line, related_column)
 
 
 def test_refuses_what_is_not_text():

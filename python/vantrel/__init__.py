@@ -16,20 +16,16 @@ __all__ = ["translate", "translate_detailed", "Translation", "TranslationError",
 
 __version__ = _vantrel.version()
 
-_REASONS = {
-    _vantrel.REFUSED: "refused",
-    _vantrel.NESTED_TOO_DEEPLY: "nested too deeply",
-    _vantrel.OUT_OF_MEMORY: "out of memory",
-}
-
-
 @dataclass(frozen=True)
 class Translation:
     """The outcome of one translation.
 
-    postfix is the postfix text, or None when the input was refused; reason is then "refused",
-    "nested too deeply" or "out of memory", and line and column (1-based, in characters) are where
-    the input stops. stops_at_end says that it ended where more was expected.
+    postfix is the postfix text, or None when the input was refused; reason then says why, in a
+    few English words ("expected ')' or an operator", "nested too deeply", "out of memory"), and
+    line and column (1-based, in characters) are where the input stops. stops_at_end says that it
+    ended where more was expected. Where it helps, related is the words of a second place the
+    reason refers to, such as the "(" left open ("to match this '('"), at related_line and
+    related_column; related_line is 0 where there is none.
     """
 
     postfix: Optional[str]
@@ -37,6 +33,9 @@ class Translation:
     line: int = 0
     column: int = 0
     stops_at_end: bool = False
+    related: Optional[str] = None
+    related_line: int = 0
+    related_column: int = 0
 
     @property
     def accepted(self) -> bool:
@@ -46,25 +45,32 @@ class Translation:
 class TranslationError(ValueError):
     """A refused input, with the reason and the place where it stops."""
 
-    def __init__(self, reason: str, line: int, column: int, stops_at_end: bool = False):
+    def __init__(self, reason: str, line: int, column: int, stops_at_end: bool = False,
+                 related: Optional[str] = None, related_line: int = 0, related_column: int = 0):
         super().__init__(f"{reason} at line {line}, column {column}")
         self.reason = reason
         self.line = line
         self.column = column
         self.stops_at_end = stops_at_end
+        self.related = related
+        self.related_line = related_line
+        self.related_column = related_column
 
 
 def translate_detailed(text: str) -> Translation:
     """Translates text and says why a refused input was refused; raises nothing for it."""
-    status, postfix, line, column, at_end = _vantrel.translate(text)
+    (status, postfix, line, column, at_end, reason, related, related_line,
+     related_column) = _vantrel.translate(text)
     if status == _vantrel.OK:
         return Translation(postfix)
-    return Translation(None, _REASONS[status], line, column, bool(at_end))
+    return Translation(None, reason, line, column, bool(at_end), related or None, related_line,
+                       related_column)
 
 
 def translate(text: str) -> str:
     """Translates text, or raises TranslationError for a refused input."""
-    status, postfix, line, column, at_end = _vantrel.translate(text)
-    if status != _vantrel.OK:
-        raise TranslationError(_REASONS[status], line, column, bool(at_end))
-    return postfix
+    result = translate_detailed(text)
+    if result.postfix is None:
+        raise TranslationError(result.reason, result.line, result.column, result.stops_at_end,
+                               result.related, result.related_line, result.related_column)
+    return result.postfix

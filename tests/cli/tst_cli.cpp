@@ -1,4 +1,5 @@
 // Runs the vantrel-translate filter as a separate process and compares its bytes and exit code.
+#include "reasoncases.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,18 @@ QByteArray deepLines(int levels)
            QByteArray("-(").repeated(levels) + "x" + QByteArray(levels, ')') + "\n";
 }
 
+// Text in UTF-16, with a byte-order mark or without.
+QByteArray utf16(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    for (const QChar c : (mark ? QString(QChar(0xFEFF)) : QString()) + text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{1, high} + low : QByteArray{1, low} + high;
+    }
+    return out;
+}
+
 QByteArray deepAnswers(int levels)
 {
     return " 1\n " + QByteArray("0 ").repeated(levels) + "%x" + QByteArray(" -").repeated(levels) +
@@ -61,6 +74,14 @@ private slots:
     void translations();
     void diagnostics_data();
     void diagnostics();
+    void sourceLines_data();
+    void sourceLines();
+    void reasons_data();
+    void reasons();
+    void encodings_data();
+    void encodings();
+    void systemConventions_data();
+    void systemConventions();
     void fileNamesInMessages_data();
     void fileNamesInMessages();
     void filesFromNulSeparatedList_data();
@@ -107,6 +128,7 @@ void TestCli::initTestCase()
     QVERIFY(writeFile(path("a b.txt"), "1+2\n"));
     QVERIFY(writeFile(path("names with -"), bytes("-\0a b.txt\0")));
     QVERIFY(writeFile(path("unreadable.txt"), "1\n"));
+    QVERIFY(writeFile(path("utf16 le.txt"), utf16("1+2\n", false, false)));
 #ifndef Q_OS_WIN
     // Windows file names cannot hold a line feed, nor can a file there be made unreadable by its
     // permission bits (the tests that need these files skip there).
@@ -126,10 +148,12 @@ void TestCli::help()
     QVERIFY(m_usage.startsWith("Usage: vantrel-translate [OPTION]... [-f FILE]... [--] [TEXT]\n"));
     for (const char *option :
          {"-f, --file=FILE", "--files0-from=F", "--lines", "-w, --whole", "-z, --null",
-          "-h, --help", "--version", "vantrel-translate -- -x\n", "SOURCE:LINE:COLUMN: error:"})
+          "-h, --help", "--version", "vantrel-translate -- -x\n",
+          "SOURCE:LINE:COLUMN: error:", "--no-source", "--color[=WHEN]", "NO_COLOR"})
         QVERIFY2(m_usage.contains(option), option);
-    QVERIFY(
-        m_usage.endsWith("The manual page vantrel-translate(1) describes the filter in full.\n"));
+    QVERIFY(m_usage.endsWith("The manual page vantrel-translate(1) describes the filter in full, "
+                             "and\nvantrel(7) the input language and the reasons an input is "
+                             "refused.\n"));
     for (const char *arguments : {"-h", "--lines --help", "-f x --help", "--he", "-wh"}) {
         const Run run = runFilter(QString::fromLatin1(arguments).split(' '));
         QCOMPARE(run.out, m_usage);
@@ -255,6 +279,9 @@ void TestCli::translations_data()
         " 1 2 +\n %x 2 *\n %y\n 1 2 +\n");
     row("whole files and standard input", {"-w", "-f", "one.txt", "-f", "-", "-f", "one.txt"},
         "x*\ny", " 1 2 +\n %x %y *\n 1 2 +\n");
+    row("- as an operand reads standard input", {"-f", "one.txt", "-"}, "x*2\n",
+        " 1 2 +\n %x 2 *\n");
+    row("- after -- still reads standard input", {"--", "-"}, "x\n", " %x\n");
     row("standard input twice goes on where it stopped", {"-f", "-", "-f", "-"}, "1\n2",
         " 1\n 2\n");
     row("whole standard input twice", {"-w", "-f", "-", "-f", "-"}, "1", " 1\n \n");
@@ -267,50 +294,61 @@ void TestCli::translations()
     compareRun();
 }
 
+// The places and messages, one line each; sourceLines shows the lines that follow them.
 void TestCli::diagnostics_data()
 {
     addRunColumns();
     const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
                         const QByteArray &out, const QByteArray &err) {
-        QTest::newRow(name) << arguments << input << out << err << 1;
+        QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err << 1;
     };
-    const QByteArray end = "error: cannot translate: unexpected end of input\n";
-    const QByteArray lineEnd = "error: cannot translate: unexpected end of line\n";
-    const QByteArray stops = "error: cannot translate\n";
+    // The reasons themselves are the translator's; reasons() checks them through the filter.
+    const QByteArray end = "error: unexpected end of input: expected an operand\n";
+    const QByteArray lineEnd = "error: unexpected end of line: expected an operand\n";
+    const QByteArray unclosedEnd = "error: unexpected end of input: expected ')' or an operator\n";
+    const QByteArray unclosedLineEnd =
+        "error: unexpected end of line: expected ')' or an operator\n";
+    const QByteArray note = "note: to match this '('\n";
+    const QByteArray noOperator = "error: expected an operator before '('\n";
+    const QByteArray unmatched = "error: ')' without a matching '('\n";
     const QByteArray invalid = "error: invalid UTF-8\n";
 
-    row("argument", {"2(3)"}, {}, "\n", "<text>:1:2: " + stops);
-    row("argument stopping at the end", {"(1+2"}, {}, "\n", "<text>:1:5: " + end);
+    row("argument", {"2(3)"}, {}, "\n", "<text>:1:2: " + noOperator);
+    row("argument stopping at the end", {"(1+2"}, {}, "\n",
+        "<text>:1:5: " + unclosedEnd + "<text>:1:1: " + note);
     row("argument stopping at the end before spaces", {"1+ \t "}, {}, "\n", "<text>:1:3: " + end);
     row("argument with a non-ASCII character", {QString::fromUtf8("ab+\xc3\xa9")}, {}, "\n",
-        "<text>:1:4: " + stops);
+        "<text>:1:4: error: '\xc3\xa9' (U+00E9) is not part of the language\n");
     // QString::fromUtf8 would drop the mark itself.
     row("argument keeps a byte-order mark", {QChar(0xFEFF) + QStringLiteral("1")}, {}, "\n",
-        "<text>:1:1: " + stops);
-    row("argument on two lines", {"1+\n2)"}, {}, "\n", "<text>:2:2: " + stops);
+        "<text>:1:1: error: U+FEFF is not part of the language\n");
+    row("argument on two lines", {"1+\n2)"}, {}, "\n", "<text>:2:2: " + unmatched);
     row("argument with NUL answers", {"-z", "1+"}, {}, bytes("\0"), "<text>:1:3: " + end);
 
     row("lines", {}, "1+2\n2(3)\n(1+\n", " 1 2 +\n\n\n",
-        "<stdin>:2:2: " + stops + "<stdin>:3:4: " + lineEnd);
+        "<stdin>:2:2: " + noOperator + "<stdin>:3:4: " + lineEnd);
     row("lines stopping at the end before spaces", {}, "1\n1+ \t \n", " 1\n\n",
         "<stdin>:2:3: " + lineEnd);
     row("lines counted at the box's line ends", {}, "1\r2\r\n3\xe2\x80\xa8(4", " 1\n 2\n 3\n\n",
-        "<stdin>:4:3: " + lineEnd);
+        "<stdin>:4:3: " + unclosedLineEnd + "<stdin>:4:1: " + note);
     row("lines with a byte-order mark not at the start", {},
         "1\n\xef\xbb\xbf"
         "2\n",
-        " 1\n\n", "<stdin>:2:1: " + stops);
+        " 1\n\n", "<stdin>:2:1: error: U+FEFF is not part of the language\n");
     row("lines with an invalid byte", {}, "x\n\xc3\xa9\xff\nz\n", " %x\n\n %z\n",
         "<stdin>:2:2: " + invalid);
-    row("lines with a NUL byte", {}, bytes("1\n2\0\n"), " 1\n\n", "<stdin>:2:2: " + stops);
+    row("lines with a NUL byte", {}, bytes("1\n2\0\n"), " 1\n\n",
+        "<stdin>:2:2: error: U+0000 is not part of the language\n");
 
-    row("whole", {"-w"}, "1 +\n2 ) * 3\n", "\n", "<stdin>:2:3: " + stops);
-    row("whole stopping at the end", {"-w"}, "(1+2\n\n", "\n", "<stdin>:1:5: " + end);
+    row("whole", {"-w"}, "1 +\n2 ) * 3\n", "\n", "<stdin>:2:3: " + unmatched);
+    row("whole stopping at the end", {"-w"}, "(1+2\n\n", "\n",
+        "<stdin>:1:5: " + unclosedEnd + "<stdin>:1:1: " + note);
     row("whole counting after a byte-order mark", {"-w"}, "\xef\xbb\xbf(1", "\n",
-        "<stdin>:1:3: " + end);
+        "<stdin>:1:3: " + unclosedEnd + "<stdin>:1:1: " + note);
     row("whole counting lines at a lone carriage return", {"-w"}, "1+\r2)", "\n",
-        "<stdin>:2:2: " + stops);
-    row("whole with a NUL byte", {"-w"}, bytes("1\0"), "\n", "<stdin>:1:2: " + stops);
+        "<stdin>:2:2: " + unmatched);
+    row("whole with a NUL byte", {"-w"}, bytes("1\0"), "\n",
+        "<stdin>:1:2: error: U+0000 is not part of the language\n");
     row("whole with an invalid byte", {"-w"},
         "1+\xff"
         "2",
@@ -329,23 +367,206 @@ void TestCli::diagnostics_data()
     row("records", {"-z"},
         bytes("1+2\0"
               "2(3)\0(1+\0"),
-        bytes(" 1 2 +\0\0\0"), "<stdin>:2:2: " + stops + "<stdin>:3:4: " + end);
+        bytes(" 1 2 +\0\0\0"), "<stdin>:2:2: " + noOperator + "<stdin>:3:4: " + end);
     row("records counting columns across line ends", {"-z"}, bytes("1+\r\n2)\0"), bytes("\0"),
-        "<stdin>:1:5: " + stops);
+        "<stdin>:1:5: " + unmatched);
     row("records stopping at the end before a line end", {"-z"}, bytes("x\0(1+\n\0"),
         bytes(" %x\0\0"), "<stdin>:2:4: " + end);
 
-    row("whole file", {"-w", "-f", "refused.txt"}, {}, "\n", "refused.txt:2:3: " + end);
+    row("whole file", {"-w", "-f", "refused.txt"}, {}, "\n",
+        "refused.txt:2:3: " + unclosedEnd + "refused.txt:2:1: " + note);
     row("lines of a file", {"-f", "refused.txt"}, {}, "\n\n",
-        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd);
-    row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: " + stops);
+        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + unclosedLineEnd +
+            "refused.txt:2:1: " + note);
+    row("file named -", {"-f", "-"}, "2(3)", "\n", "<stdin>:1:2: " + noOperator);
     row("lines of files", {"-f", "one.txt", "--file", "refused.txt", "-f", "no newline.txt"}, {},
         " 1 2 +\n\n\n\n",
-        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + lineEnd +
-            "no newline.txt:1:2: " + stops);
+        "refused.txt:1:3: " + lineEnd + "refused.txt:2:3: " + unclosedLineEnd +
+            "refused.txt:2:1: " + note + "no newline.txt:1:2: " + noOperator);
 }
 
 void TestCli::diagnostics()
+{
+    compareRun();
+}
+
+// The line of the input under each message, with a caret under the place: tabs and wide
+// characters keep it in line, and a long line is shown as a window around the place.
+void TestCli::sourceLines_data()
+{
+    addRunColumns();
+    const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
+                        const QByteArray &out, const QByteArray &err) {
+        QTest::newRow(name) << arguments << input << out << err << 1;
+    };
+    const QByteArray stops = "error: ')' without a matching '('\n";
+
+    row("argument", {"(1+2)*3)"}, {}, "\n",
+        "<text>:1:8: " + stops + "    1 | (1+2)*3)\n      |        ^\n");
+    row("place after a tab", {}, "a\t+)\n", "\n",
+        QByteArray("<stdin>:1:4: error: expected an operand before ')'\n") +
+            "    1 | a       +)\n      |          ^\n");
+    row("wide character", {}, "x\n1+\xe4\xb8\x80)\n", " %x\n\n",
+        "<stdin>:2:3: error: '\xe4\xb8\x80' (U+4E00) is not part of the language\n"
+        "    2 | 1+\xe4\xb8\x80)\n      |   ^~\n");
+    row("wide character at the start", {}, "\xe4\xb8\x80\n", "\n",
+        "<stdin>:1:1: error: '\xe4\xb8\x80' (U+4E00) is not part of the language\n"
+        "    1 | \xe4\xb8\x80\n      | ^~\n");
+    row("control character", {}, "1+\x01\n", "\n",
+        "<stdin>:1:3: error: U+0001 is not part of the language\n"
+        "    1 | 1+\xef\xbf\xbd\n      |   ^\n");
+    row("second line of a whole input", {"-w"}, "1 +\n2 ) * 3\n", "\n",
+        "<stdin>:2:3: " + stops + "    2 | 2 ) * 3\n      |   ^\n");
+    row("line number wider than the gutter", {"-f", "-"}, QByteArray("1\n").repeated(99999) + "2)",
+        QByteArray(" 1\n").repeated(99999) + "\n",
+        "<stdin>:100000:2: " + stops + " 100000 | 2)\n        |  ^\n");
+    row("colours", {"--color=always", "1)"}, {}, "\n",
+        "\033[01m<text>:1:2:\033[m \033[01;31merror:\033[m ')' without a matching '('\n"
+        "    1 | 1)\n      |  \033[01;32m^\033[m\n");
+    row("no colours with --color=never", {"--color=never", "1)"}, {}, "\n",
+        "<text>:1:2: " + stops + "    1 | 1)\n      |  ^\n");
+
+    // 80 cells at most, from 26 before the place; "..." marks where the line goes on.
+    const QByteArray longLine = QByteArray("1+").repeated(100) + "2)";
+    row("long line, place near its end", {}, longLine, "\n",
+        "<stdin>:1:202: " + stops + "    1 | ..." + longLine.mid(175) + "\n      | " +
+            QByteArray(29, ' ') + "^\n");
+    const QByteArray longerLine = longLine + QByteArray("+1").repeated(100);
+    row("long line, place in its middle", {}, longerLine, "\n",
+        "<stdin>:1:202: " + stops + "    1 | ..." + longerLine.mid(175, 80) + "...\n      | " +
+            QByteArray(29, ' ') + "^\n");
+    row("long line, place near its start", {}, "1)" + QByteArray("+1").repeated(100), "\n",
+        "<stdin>:1:2: " + stops + "    1 | 1)" + QByteArray("+1").repeated(39) +
+            "...\n      |  ^\n");
+}
+
+void TestCli::sourceLines()
+{
+    compareRun();
+}
+
+// The library's reasons, as messages with their notes: the translator's table of mistakes.
+void TestCli::reasons_data()
+{
+    addRunColumns();
+    for (const reasoncases::Case &row : reasoncases::mistakes) {
+        const auto place = [](reasoncases::Place at) {
+            return "<text>:" + QByteArray::number(at.line) + ':' + QByteArray::number(at.column);
+        };
+        QByteArray err = place(row.stop) +
+                         ": error: " + (row.atEnd ? "unexpected end of input: " : "") +
+                         QByteArray(row.reason.data(), int(row.reason.size())) + '\n';
+        if (!row.related.empty()) {
+            err += place(row.relatedPlace) +
+                   ": note: " + QByteArray(row.related.data(), int(row.related.size())) + '\n';
+        }
+        QTest::newRow(row.name) << QStringList{"--no-source", "--",
+                                               QString::fromUtf8(row.input.data(),
+                                                                 int(row.input.size()))}
+                                << QByteArray() << QByteArray("\n") << err << 1;
+    }
+}
+
+void TestCli::reasons()
+{
+    compareRun();
+}
+
+// UTF-16 with a byte-order mark is read as UTF-16; without one it is refused once.
+void TestCli::encodings_data()
+{
+    addRunColumns();
+    const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
+                        const QByteArray &out, const QByteArray &err, int exit) {
+        QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err
+                            << exit;
+    };
+    const QByteArray lineEnd = "error: unexpected end of line: expected an operand\n";
+    const QString lines = QStringLiteral("1+2\r\n3+\n");
+
+    row("UTF-16LE with a mark", {}, utf16(lines, false, true), " 1 2 +\n\n",
+        "<stdin>:2:3: " + lineEnd, 1);
+    row("UTF-16BE with a mark", {}, utf16(lines, true, true), " 1 2 +\n\n",
+        "<stdin>:2:3: " + lineEnd, 1);
+    row("UTF-16 whole", {"-w"}, utf16(QStringLiteral("1+\n2"), true, true), " 1 2 +\n", {}, 0);
+    row("UTF-16 outside the BMP", {},
+        utf16(QString::fromUtf8("x\n1+\xf0\x9d\x91\xa5+)"), false, true), " %x\n\n",
+        "<stdin>:2:3: error: '\xf0\x9d\x91\xa5' (U+1D465) is not part of the language\n", 1);
+    row("UTF-16 lone surrogate", {}, utf16(QStringLiteral("1+"), false, true) + bytes("\0\xd8"),
+        "\n", "<stdin>:1:3: error: invalid UTF-16\n", 1);
+    row("UTF-16 cut in half a character", {}, utf16(QStringLiteral("1"), false, true) + "\x32",
+        "\n", "<stdin>:1:2: error: invalid UTF-16\n", 1);
+    row("UTF-16LE without a mark", {}, utf16(lines, false, false), {},
+        "vantrel-translate: <stdin> is UTF-16LE without a byte-order mark; convert it to UTF-8 "
+        "first: iconv -f UTF-16LE -t UTF-8\n",
+        2);
+#ifdef Q_OS_WIN
+    const QByteArray quotedLe = "\"utf16 le.txt\"";
+#else
+    const QByteArray quotedLe = "'utf16 le.txt'";
+#endif
+    row("UTF-16BE file without a mark, whole", {"-w", "-f", "utf16 le.txt", "-f", "-"},
+        utf16(lines, true, false), {},
+        "vantrel-translate: " + quotedLe +
+            " is UTF-16LE without a byte-order mark; convert it "
+            "to UTF-8 first: iconv -f UTF-16LE -t UTF-8 " +
+            quotedLe +
+            "\n"
+            "vantrel-translate: <stdin> is UTF-16BE without a byte-order mark; convert it to UTF-8 "
+            "first: iconv -f UTF-16BE -t UTF-8\n",
+        2);
+    row("records may alternate with NUL bytes", {"-z"},
+        bytes("1\0"
+              "2\0"
+              "3\0"),
+        bytes(" 1\0 2\0 3\0"), {}, 0);
+    row("UTF-8 with a mark", {},
+        "\xef\xbb\xbf"
+        "1\n",
+        " 1\n", {}, 0);
+}
+
+void TestCli::encodings()
+{
+    compareRun();
+}
+
+// On Windows "/?" asks for the help, and a file name in a message is quoted as cmd reads it;
+// elsewhere "/?" is an expression and names are quoted as a POSIX shell reads them.
+void TestCli::systemConventions_data()
+{
+    addRunColumns();
+    const QByteArray missing = ": No such file or directory\n";
+#ifdef Q_OS_WIN
+    QTest::newRow("/?") << QStringList{"/?"} << QByteArray() << m_usage << QByteArray() << 0;
+    QTest::newRow("name with a space")
+        << QStringList{"-f", "no such.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open \"no such.txt\"" + missing << 2;
+    QTest::newRow("name with an ampersand")
+        << QStringList{"-f", "a&b.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open \"a&b.txt\"" + missing << 2;
+#else
+    QTest::newRow("/?") << QStringList{"/?"} << QByteArray() << QByteArray("\n")
+                        << QByteArray("<text>:1:1: error: expected an operand before '/'\n"
+                                      "    1 | /?\n      | ^\n")
+                        << 1;
+    QTest::newRow("name with a space")
+        << QStringList{"-f", "no such.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open 'no such.txt'" + missing << 2;
+    QTest::newRow("name with an ampersand")
+        << QStringList{"-f", "a&b.txt"} << QByteArray() << QByteArray()
+        << "vantrel-translate: cannot open 'a&b.txt'" + missing << 2;
+#endif
+    QTest::newRow("plain name") << QStringList{"-f", "missing.txt"} << QByteArray() << QByteArray()
+                                << "vantrel-translate: cannot open missing.txt" + missing << 2;
+    QTest::newRow("/? after --") << QStringList{"--no-source", "--", "/?"} << QByteArray()
+                                 << QByteArray("\n")
+                                 << QByteArray("<text>:1:1: error: expected an operand before "
+                                               "'/'\n")
+                                 << 1;
+}
+
+void TestCli::systemConventions()
 {
     compareRun();
 }
@@ -379,10 +600,10 @@ void TestCli::fileNamesInMessages_data()
         "vantrel-translate: cannot open 'caf\xc3\xa9'" + missing);
     row("names list", "--files0-from=$'x\\ny'",
         "vantrel-translate: cannot open 'x'$'\\n''y'" + missing);
-    row("place after a name with a space", "-f 'no newline.txt'",
-        "no newline.txt:1:2: error: cannot translate\n");
-    row("place after a name with a line feed", "-f $'line\\nfeed.txt'",
-        "'line'$'\\n''feed.txt':1:2: error: cannot translate\n");
+    row("place after a name with a space", "--no-source -f 'no newline.txt'",
+        "no newline.txt:1:2: error: expected an operator before '('\n");
+    row("place after a name with a line feed", "--no-source -f $'line\\nfeed.txt'",
+        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '('\n");
 }
 
 void TestCli::fileNamesInMessages()
@@ -401,10 +622,12 @@ void TestCli::filesFromNulSeparatedList_data()
 {
     addRunColumns();
     const QByteArray names("a b.txt\0line\nfeed.txt\0", 22);
-    const QByteArray refused = "'line'$'\\n''feed.txt':1:2: error: cannot translate\n";
+    const QByteArray refused =
+        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '('\n";
     const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
                         const QByteArray &out, const QByteArray &err, int exit) {
-        QTest::newRow(name) << arguments << input << out << err << exit;
+        QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err
+                            << exit;
     };
 
     row("names from a file", {"--files0-from=names"}, {}, " 1 2 +\n\n", refused, 1);
@@ -412,8 +635,7 @@ void TestCli::filesFromNulSeparatedList_data()
     row("names from a file, option shortened", {"--files0=names"}, {}, " 1 2 +\n\n", refused, 1);
     row("names from standard input", {"--files0-from=-"}, names, " 1 2 +\n\n", refused, 1);
     row("whole files", {"-w", "--files0-from=-"}, names, " 1 2 +\n\n", refused, 1);
-    row("records", {"-z", "--files0-from=-"}, names, bytes(" 1 2 +\0\0"),
-        "'line'$'\\n''feed.txt':1:2: error: cannot translate\n", 1);
+    row("records", {"-z", "--files0-from=-"}, names, bytes(" 1 2 +\0\0"), refused, 1);
     row("last name without its NUL", {"--files0-from=-"}, "a b.txt", " 1 2 +\n", {}, 0);
     row("no names", {"--files0-from=-"}, {}, {}, {}, 0);
     row("- among names from a file is standard input", {"--files0-from=names with -"}, "x\n",
@@ -461,7 +683,7 @@ void TestCli::vimFindsTheMessages()
     QVERIFY(writeFile(dir.filePath("list.vim"),
                       "cgetfile errors.txt\n"
                       "let lines = []\n"
-                      "for e in getqflist()\n"
+                      "for e in filter(getqflist(), 'v:val.valid')\n"
                       "  call add(lines, bufname(e.bufnr) . '|' . e.lnum . '|' . e.col . '|' .\n"
                       "    \\ e.valid . '|' . e.text)\n"
                       "endfor\n"
@@ -479,9 +701,9 @@ void TestCli::vimFindsTheMessages()
     QFile list(dir.filePath("quickfix.txt"));
     QVERIFY(list.open(QIODevice::ReadOnly));
     QCOMPARE(list.readAll(),
-             QByteArray("e.txt|2|4|1| error: cannot translate: unexpected end of line\n"
-                        "sub/f.txt|3|2|1| error: cannot translate\n"
-                        "<stdin>|1|2|1| error: cannot translate: unexpected end of line\n"));
+             QByteArray("e.txt|2|4|1| error: unexpected end of line: expected an operand\n"
+                        "sub/f.txt|3|2|1| error: expected an operator before '('\n"
+                        "<stdin>|1|2|1| error: unexpected end of line: expected an operand\n"));
 }
 
 // An input nested beyond what the translator can take is refused as a whole. Where exactly it
@@ -490,7 +712,7 @@ void TestCli::nestedTooDeeply()
 {
     const int levels = 4000000; // beyond the limit, whether it counts levels or stack bytes
     const QByteArray input = "x=1;\n" + QByteArray(levels, '(') + '1' + QByteArray(levels, ')');
-    const Run run = runFilter({"--whole"}, input);
+    const Run run = runFilter({"--whole", "--no-source"}, input);
     QCOMPARE(run.out, QByteArray("\n"));
     QCOMPARE(run.exitCode, 1);
     const QRegularExpression form(
@@ -527,7 +749,8 @@ void TestCli::smallStack()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expectedOut);
     // AddressSanitizer's frames, its own and the translator's, are several times larger.
-    const QString limit = sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
+    const QString limit =
+        sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
     const Run run = runShell(limit + " && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
     QCOMPARE(run.err, QByteArray());
     QVERIFY2(run.out.startsWith(expectedOut), run.out.left(200).constData());
@@ -556,7 +779,11 @@ void TestCli::usageErrors_data()
         "option '--f' is ambiguous; possibilities: '--file' '--files0-from'");
     row("option without a value given one", {"--whole=yes"}, "option '--whole' takes no argument");
     row("abbreviation without a value given one", {"--nu=1"}, "option '--null' takes no argument");
-    row("lone dash", {"-"}, "unknown option '-'");
+    row("no option name", {"--=x"}, "no option name before '=' in '--=x'");
+    row("unknown colour", {"--color=sometimes"},
+        "invalid argument 'sometimes' for '--color'; valid arguments are 'auto', 'always' and "
+        "'never'");
+    row("lone dash with a text", {"-", "1"}, "TEXT cannot be given together with --file");
     row("two texts", {"1", "2"},
         "more than one TEXT given (quote an expression that contains spaces)");
     row("text with --lines", {"--lines", "1"}, "TEXT cannot be given together with --lines");
@@ -602,9 +829,11 @@ void TestCli::unreadableInput_data()
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
     row("lines before a folder stay", {"-f", "one.txt", "-f", "folder"}, " 1 2 +\n",
         "vantrel-translate: cannot read folder: Is a directory\n");
-    row("trouble outweighs a refused input", {"-f", "refused.txt", "-f", "missing.txt"}, "\n\n",
-        "refused.txt:1:3: error: cannot translate: unexpected end of line\n"
-        "refused.txt:2:3: error: cannot translate: unexpected end of line\n"
+    row("trouble outweighs a refused input",
+        {"--no-source", "-f", "refused.txt", "-f", "missing.txt"}, "\n\n",
+        "refused.txt:1:3: error: unexpected end of line: expected an operand\n"
+        "refused.txt:2:3: error: unexpected end of line: expected ')' or an operator\n"
+        "refused.txt:2:1: note: to match this '('\n"
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
 }
 
@@ -687,10 +916,10 @@ void TestCli::deepLineWithoutMemory()
 #endif
     if (sanitized)
         QSKIP("AddressSanitizer cannot run under a limit of address space");
-    const Run run = runShell(QStringLiteral(
-        "{ printf '1+2\\n'; head -c 1000000 /dev/zero | tr '\\0' '('; printf 1; "
-        "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
-        "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
+    const Run run = runShell(
+        QStringLiteral("{ printf '1+2\\n'; head -c 1000000 /dev/zero | tr '\\0' '('; printf 1; "
+                       "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
+                       "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
     QCOMPARE(run.out, QByteArray(" 1 2 +\n"));
     QVERIFY2(QRegularExpression("^<stdin>:2:[0-9]+: error: out of memory\n$")
                  .match(QString::fromUtf8(run.err))
@@ -900,11 +1129,19 @@ void TestCli::messagesFollowTheirAnswersInOneStream()
     QVERIFY(process.waitForFinished(hangTimeout));
     QCOMPARE(process.readAll(), QByteArray(" 1\n"
                                            "\n"
-                                           "<stdin>:2:2: error: cannot translate\n"
+                                           "<stdin>:2:2: error: expected an operator "
+                                           "before '('\n"
+                                           "    2 | 2(3)\n"
+                                           "      |  ^\n"
                                            " 4\n"
                                            "\n"
-                                           "<stdin>:4:3: error: cannot translate: "
-                                           "unexpected end of line\n"
+                                           "<stdin>:4:3: error: unexpected end of line: "
+                                           "expected ')' or an operator\n"
+                                           "    4 | (5\n"
+                                           "      |   ^\n"
+                                           "<stdin>:4:1: note: to match this '('\n"
+                                           "    4 | (5\n"
+                                           "      | ^\n"
                                            " 6\n"));
     QCOMPARE(process.exitCode(), 1);
 }

@@ -4,6 +4,7 @@
 //
 // Usage: tst_core [LEVELS]; LEVELS sizes the deep input (1,000,000 when not given).
 
+#include "reasoncases.h"
 #include "stackroom.h"
 #include "translation.h"
 #include "translation_testing.h"
@@ -185,6 +186,36 @@ void refusedPlaces()
     }
 }
 
+// The reasons of the typical mistakes and their places through the C entry; the invalid UTF-8 has
+// words of its own.
+void reasons()
+{
+    for (const reasoncases::Case &c : reasoncases::mistakes) {
+        vantrel_translation result;
+        vantrel_translate(c.input.data(), c.input.size(), &result);
+        const reasoncases::Place related = c.relatedPlace;
+        if (result.status != VANTREL_REFUSED || result.reason != c.reason ||
+            result.line != std::size_t(c.stop.line) ||
+            result.column != std::size_t(c.stop.column) ||
+            result.stops_at_end != (c.atEnd ? 1 : 0) || result.related != c.related ||
+            result.related_line != std::size_t(related.line) ||
+            result.related_column != std::size_t(related.column))
+            fail(std::string("reason, ") + c.name + ": \"" + result.reason + "\" at " +
+                 std::to_string(result.line) + ":" + std::to_string(result.column) + ", \"" +
+                 result.related + "\" at " + std::to_string(result.related_line) + ":" +
+                 std::to_string(result.related_column));
+        vantrel_translation_free(&result);
+    }
+    vantrel_translation result;
+    vantrel_translate("1+\xff", 3, &result);
+    if (std::string_view(result.reason) != "invalid UTF-8")
+        fail(std::string("reason of invalid UTF-8: ") + result.reason);
+    vantrel_translate("1+2", 3, &result);
+    if (result.reason[0] != '\0' || result.related[0] != '\0' || result.related_line != 0)
+        fail("an accepted input has a reason");
+    vantrel_translation_free(&result);
+}
+
 // NULL with length 0 is the empty input; what cannot be an input or hold a result is said so.
 void badArguments()
 {
@@ -309,6 +340,7 @@ int main(int argc, char **argv)
     const std::size_t levels = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     caseTable();
     refusedPlaces();
+    reasons();
     badArguments();
     deepInput(levels);
     smallCallerStack(levels);

@@ -39,12 +39,12 @@ done
 [ -f "$root/usr/share/doc/Vantrel/LICENSE" ] || fail "LICENSE not installed"
 
 # Manual pages are installed compressed; man must read them without a warning.
-for page in vantrel vantrel-translate; do
-    file=$root/usr/share/man/man1/$page.1.gz
+for page in man1/vantrel.1 man1/vantrel-translate.1 man7/vantrel.7; do
+    file=$root/usr/share/man/$page.gz
     gzip -t "$file" || fail "$file is not a gzip file"
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns about $file: $warnings"
-    zcat "$file" | grep -q "^\.TH .* \"Vantrel $version\"" || fail "$page.1 does not name version $version"
+    zcat "$file" | grep -q "^\.TH .* \"Vantrel $version\"" || fail "$page does not name version $version"
 done
 
 # man finds the pages of a prefix whose bin/ is on PATH, without MANPATH.

@@ -1,3 +1,4 @@
+#include "reasoncases.h"
 #include "testsupport.h"
 #include "translateinfix_testing.h"
 #include "translatorcases.h"
@@ -49,6 +50,9 @@ private slots:
     void mixed();
     void stopPosition_data();
     void stopPosition();
+    void reasons_data();
+    void reasons();
+    void reasonsOfDeepInput();
     void nesting_data();
     void nesting();
     void nestingOnSmallStacks_data();
@@ -165,6 +169,58 @@ void TestTranslator::stopPosition()
         QCOMPARE(result.stopLine, qsizetype(line));
         QCOMPARE(result.stopColumn, qsizetype(column));
     }
+}
+
+void TestTranslator::reasons_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QPoint>("stop"); // line, column
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<QString>("related");
+    QTest::addColumn<QPoint>("relatedPlace");
+    for (const reasoncases::Case &row : reasoncases::mistakes) {
+        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.reason)
+                                << QPoint(row.stop.line, row.stop.column) << row.atEnd
+                                << fromUtf8(row.related)
+                                << QPoint(row.relatedPlace.line, row.relatedPlace.column);
+    }
+}
+
+// The reason and its places, the same with remembering turned off; the postfix text of the
+// accepted inputs shows that reasons change no answer.
+void TestTranslator::reasons()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, reason);
+    QFETCH(QPoint, stop);
+    QFETCH(bool, atEnd);
+    QFETCH(QString, related);
+    QFETCH(QPoint, relatedPlace);
+
+    for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
+        const InfixTranslation result =
+            vantrel::testing::translateInfixDetailed(input, memoisation);
+        QVERIFY(!result.accepted());
+        QCOMPARE(result.reason, reason);
+        QCOMPARE(QPoint(int(result.stopLine), int(result.stopColumn)), stop);
+        QCOMPARE(result.stopsAtEnd, atEnd);
+        QCOMPARE(result.related, related);
+        QCOMPARE(QPoint(int(result.relatedLine), int(result.relatedColumn)), relatedPlace);
+    }
+}
+
+// Deep input keeps its own words, and an accepted one has none.
+void TestTranslator::reasonsOfDeepInput()
+{
+    const int levels = 4000000;
+    const InfixTranslation deep =
+        translateInfixDetailed(QString("(").repeated(levels) + "1" + QString(")").repeated(levels));
+    QCOMPARE(deep.reason, QStringLiteral("nested too deeply"));
+    QCOMPARE(deep.relatedLine, 0);
+    const InfixTranslation accepted = translateInfixDetailed(QStringLiteral("(1+2)*3"));
+    QVERIFY(accepted.accepted());
+    QCOMPARE(accepted.reason, QString());
 }
 
 // A nested input: the text of one level around the innermost text, inside a prefix and a

@@ -38,6 +38,14 @@ fixture() {
     mkdir folder
 }
 
+# Each system quotes a file name in a message as its own shell reads it (tst_cli checks how), so
+# where a name is quoted the comparison leaves the quotes out: the standard error written to e
+# goes on without them, and the status given stays the status.
+unquoted_errors() {
+    tr -d "'\"" <e >&2
+    return "$1"
+}
+
 deep() { # levels: nested parentheses around one name
     head -c "$1" /dev/zero | tr '\0' '('
     printf 'x'
@@ -63,7 +71,8 @@ cases=(
     "a file as one input" "filter --whole -f refused.txt"
     "an abbreviated option" "filter --wh -f crlf.txt"
     "records ended by NUL" "printf '1+2\0(3\0x' | filter -z"
-    "files named in a NUL-separated list" "printf 'one.txt\0αβ.txt\0ñ.txt\0' | filter --files0-from=-"
+    "files named in a NUL-separated list"
+    "printf 'one.txt\0αβ.txt\0ñ.txt\0' | filter --files0-from=- 2>e; unquoted_errors \$?"
     "files and standard input" "printf '7\n' | filter --lines -f one.txt -f - -f refused.txt"
     "byte-order mark" "filter -f bom.txt"
     "a missing file" "filter -f missing.txt -f one.txt"
@@ -76,7 +85,7 @@ cases=(
     "non-ASCII text in the input" "printf 'x+1\n2*ü\n' | filter --lines"
     "non-ASCII file name" "filter -f 'αβ.txt'"
     "non-ASCII file name refused" "filter --lines -f '名前 refused.txt'"
-    "non-ASCII missing file" "filter -f 'ñ.txt'"
+    "non-ASCII missing file" "filter -f 'ñ.txt' 2>e; unquoted_errors \$?"
     # Output that cannot be written, for another reason than a reader that has gone.
     "standard output closed" "filter 1+2 >&-"
     "standard output open for reading only" "filter 1+2 1<one.txt"
@@ -176,7 +185,7 @@ closed_while_writing_case() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export -f filter deep coprocess_case ended_at_closed_pipe closed_pipe_case \
+export -f filter unquoted_errors deep coprocess_case ended_at_closed_pipe closed_pipe_case \
     closed_before_writing_case pipe_reader closed_while_writing_case
 export linux_filter windows_filter wine_launcher
 
