@@ -309,7 +309,8 @@ int main(int argc, char **argv)
         // The timed runs, alternately, so that a busy moment of the machine hits both.
         std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
         for (int run = 0; run < options.runs; ++run) {
-            const bench::ProcessResult f = bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
+            const bench::ProcessResult f =
+                bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
             filterSeconds.push_back(f.seconds);
             filterResident.push_back(double(f.maxResidentBytes));
             if (reference.accepted) {

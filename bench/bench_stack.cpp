@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include <sys/syscall.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");
 
     if (cheapWithoutMemoisation(input)) {
-        check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off), detailed),
+        check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off),
+                              detailed),
               "remembering rule results does not change the translation");
         check(plainTranslation(input) == postfix, "a plainly written translator agrees");
     }

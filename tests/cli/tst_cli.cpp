@@ -527,7 +527,8 @@ void TestCli::smallStack()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expectedOut);
     // AddressSanitizer's frames, its own and the translator's, are several times larger.
-    const QString limit = sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
+    const QString limit =
+        sanitized ? QStringLiteral("ulimit -s 512") : QStringLiteral("ulimit -s 64");
     const Run run = runShell(limit + " && exec \"$VANTREL_TRANSLATE\" " + arguments, input);
     QCOMPARE(run.err, QByteArray());
     QVERIFY2(run.out.startsWith(expectedOut), run.out.left(200).constData());
@@ -687,10 +688,10 @@ void TestCli::deepLineWithoutMemory()
 #endif
     if (sanitized)
         QSKIP("AddressSanitizer cannot run under a limit of address space");
-    const Run run = runShell(QStringLiteral(
-        "{ printf '1+2\\n'; head -c 1000000 /dev/zero | tr '\\0' '('; printf 1; "
-        "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
-        "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
+    const Run run = runShell(
+        QStringLiteral("{ printf '1+2\\n'; head -c 1000000 /dev/zero | tr '\\0' '('; printf 1; "
+                       "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
+                       "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
     QCOMPARE(run.out, QByteArray(" 1 2 +\n"));
     QVERIFY2(QRegularExpression("^<stdin>:2:[0-9]+: error: out of memory\n$")
                  .match(QString::fromUtf8(run.err))

@@ -169,25 +169,30 @@ void TestDeepInput::inProcessesOfTheirOwn_data()
     QTest::addColumn<int>("levels");
     QTest::addColumn<QByteArray>("outcome");
 
-    QTest::newRow("plain") << "" << "translate" << deep << QByteArray("translated");
-    QTest::newRow("atexit handler") << "" << "atexit" << deep << QByteArray("translated");
-    QTest::newRow("static destructor") << "" << "static" << deep << QByteArray("translated");
+    QTest::newRow("plain") << ""
+                           << "translate" << deep << QByteArray("translated");
+    QTest::newRow("atexit handler") << ""
+                                    << "atexit" << deep << QByteArray("translated");
+    QTest::newRow("static destructor") << ""
+                                       << "static" << deep << QByteArray("translated");
     // The main thread's stack limit says nothing about the stack a translation may take.
-    QTest::newRow("128 KiB main stack") << "ulimit -s 128" << "translate" << deep
-                                        << QByteArray("translated");
+    QTest::newRow("128 KiB main stack") << "ulimit -s 128"
+                                        << "translate" << deep << QByteArray("translated");
     QTest::newRow("unlimited stack, beyond the budget")
-        << "ulimit -s unlimited" << "translate" << 4000000 << QByteArray("nested too deeply");
+        << "ulimit -s unlimited"
+        << "translate" << 4000000 << QByteArray("nested too deeply");
     // AddressSanitizer reserves terabytes of address space, so it cannot run under ulimit -v;
     // nor can it share the allocator with the probe.
     if (!VANTREL_TEST_SANITIZED) {
         // Enough for the input and the memo, not for the stack segments.
-        QTest::newRow("memory limit")
-            << "ulimit -v 400000" << "translate" << deep << QByteArray("out of memory");
+        QTest::newRow("memory limit") << "ulimit -v 400000"
+                                      << "translate" << deep << QByteArray("out of memory");
         QTest::newRow("unlimited stack and a memory limit")
-            << "ulimit -s unlimited; ulimit -v 400000" << "translate" << deep
-            << QByteArray("out of memory");
+            << "ulimit -s unlimited; ulimit -v 400000"
+            << "translate" << deep << QByteArray("out of memory");
         QTest::newRow("allocation failing on a fresh stack")
-            << "" << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
+            << ""
+            << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
     }
 }
 
@@ -276,9 +281,8 @@ void TestDeepInput::nothingStaysResident()
     const long after = residentKiB();
     QVERIFY(before > 0);
     // A million levels take over 500 MB of stack while they are translated.
-    QVERIFY2(after - before < 32 * 1024, qPrintable(QString("%1 KiB before, %2 KiB after")
-                                                        .arg(before)
-                                                        .arg(after)));
+    QVERIFY2(after - before < 32 * 1024,
+             qPrintable(QString("%1 KiB before, %2 KiB after").arg(before).arg(after)));
 #else
     QSKIP("resident memory is read from /proc");
 #endif
@@ -288,7 +292,8 @@ void TestDeepInput::nothingStaysResident()
 void TestDeepInput::manyThreadsAtOnce()
 {
     const int depth = VANTREL_TEST_SANITIZED ? 2000 : 20000;
-    const QStringList inputs = {nestedCalls(depth), "a+b*c", nestedSum(depth), "if(x<1)then(2)else(3)",
+    const QStringList inputs = {nestedCalls(depth),     "a+b*c",
+                                nestedSum(depth),       "if(x<1)then(2)else(3)",
                                 nestedCalls(depth / 3), "1+"};
     QStringList expected;
     for (const QString &input : inputs)
@@ -315,7 +320,8 @@ void TestDeepInput::manyThreadsAtOnce()
     for (int t = 0; t < threads; ++t) {
         for (int k = 0; k < int(results[t].size()); ++k) {
             const int i = (k % int(inputs.size()) + t) % int(inputs.size());
-            QVERIFY2(results[t][k] == expected[i], qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
+            QVERIFY2(results[t][k] == expected[i],
+                     qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
         }
     }
 }

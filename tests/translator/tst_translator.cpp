@@ -1,5 +1,5 @@
-#include "translateinfix_testing.h"
 #include "testsupport.h"
+#include "translateinfix_testing.h"
 #include "translatorcases.h"
 
 #include <QThread>
@@ -8,7 +8,6 @@
 #include <string_view>
 
 using vantrel::testing::Memoisation;
-
 
 // Every row is checked twice: through translateInfix, and with remembering turned off, which
 // must give the same text.
@@ -129,7 +128,8 @@ void TestTranslator::stopPosition_data()
     QTest::newRow("parenthesis after number") << "2(3)" << 1 << 2 << false;
     QTest::newRow("underscore") << "a_b" << 1 << 2 << false;
     QTest::newRow("split double star") << "2* *3" << 1 << 4 << false;
-    QTest::newRow("conditional followed by operator") << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
+    QTest::newRow("conditional followed by operator")
+        << "if(a<b)then(1)else(2)+1" << 1 << 22 << false;
     QTest::newRow("second line") << "x = 1;\ny = (2 +)\n" << 2 << 9 << false;
     QTest::newRow("after power spelled with stars") << "2**3)" << 1 << 5 << false;
     QTest::newRow("characters, not code units")
@@ -156,7 +156,8 @@ void TestTranslator::stopPosition()
     QFETCH(bool, atEnd);
 
     for (Memoisation memoisation : {Memoisation::On, Memoisation::Off}) {
-        const InfixTranslation result = vantrel::testing::translateInfixDetailed(input, memoisation);
+        const InfixTranslation result =
+            vantrel::testing::translateInfixDetailed(input, memoisation);
         QVERIFY(!result.accepted());
         QVERIFY(!result.nestedTooDeeply);
         QVERIFY(!result.outOfMemory);

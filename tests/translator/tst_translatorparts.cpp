@@ -32,8 +32,8 @@ void TestTranslatorParts::memoKeepsWhatItWasGiven_data()
     QTest::newRow("largest narrow values")
         << qint64(0x7fffffff) << qint64(0xfffffff0) << qint64(0xffffffff) << quint64(0xffffffff);
     QTest::newRow("end past 2^31") << qint64(0x80000005) << qint64(3) << qint64(9) << quint64(2);
-    QTest::newRow("output past 2^32") << qint64(7) << qint64(0xfffffff0) << qint64(0x100000008)
-                                      << quint64(2);
+    QTest::newRow("output past 2^32")
+        << qint64(7) << qint64(0xfffffff0) << qint64(0x100000008) << quint64(2);
     QTest::newRow("overwrites past 2^32")
         << qint64(7) << qint64(3) << qint64(9) << quint64(0x100000001);
 }
