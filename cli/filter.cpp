@@ -35,7 +35,7 @@ public:
     {
     }
 
-    int translateText(const QByteArray &bytes)
+    ExitStatus translateText(const QByteArray &bytes)
     {
         guard([&] {
             m_placeName = "<text>";
@@ -46,7 +46,7 @@ public:
         return finish();
     }
 
-    int translateFiles(const QList<QByteArray> &files)
+    ExitStatus translateFiles(const QList<QByteArray> &files)
     {
         for (const QByteArray &file : files) {
             if (m_stopped)
@@ -56,7 +56,7 @@ public:
         return finish();
     }
 
-    int translateNamedFiles(const QByteArray &namesFile)
+    ExitStatus translateNamedFiles(const QByteArray &namesFile)
     {
         guard([&] { readNames(namesFile); });
         return finish();
@@ -264,32 +264,37 @@ private:
             m_stopped = true; // nothing more can reach the reader
     }
 
-    // Writes a message to standard error after the answers it may refer to, where both meet.
-    void writeAfterAnswers(const QByteArray &line)
+    // Writes out the answers a message to standard error may refer to, where both meet.
+    void answersFirst()
     {
         if (m_output.sharedWithErrors())
             m_output.flush();
+    }
+
+    void writeAfterAnswers(const QByteArray &line)
+    {
+        answersFirst();
         writeAll(standardError, line.constData(), line.size());
     }
 
     // Reports what went wrong, with the system's reason.
     void trouble(const QByteArray &what, int error = 0)
     {
-        QByteArray message = "vantrel-translate: " + what;
-        if (error != 0)
-            message += ": " + errorText(error);
-        writeAfterAnswers(message + '\n');
+        answersFirst();
+        reportProblem(error != 0 ? what + ": " + errorText(error) : what);
         m_trouble = true;
     }
 
-    int finish()
+    ExitStatus finish()
     {
         m_output.flush();
         if (m_output.error() != 0) {
             reportProblem("cannot write the output: " + errorText(m_output.error()));
-            return 2;
+            return ExitStatus::Trouble;
         }
-        return m_trouble ? 2 : m_refused ? 1 : 0;
+        return m_trouble   ? ExitStatus::Trouble
+               : m_refused ? ExitStatus::Refused
+                           : ExitStatus::Translated;
     }
 
     Decoder m_decoder;
@@ -306,12 +311,12 @@ private:
 
 } // namespace
 
-int translateText(const QByteArray &text, bool records)
+ExitStatus translateText(const QByteArray &text, bool records)
 {
     return Filter(true, records).translateText(text);
 }
 
-int translateSources(const Sources &sources)
+ExitStatus translateSources(const Sources &sources)
 {
     Filter filter(sources.whole, sources.records);
     if (sources.namesFromFile)
@@ -320,13 +325,13 @@ int translateSources(const Sources &sources)
                                                          : sources.files);
 }
 
-int printInformation(const QByteArray &text)
+ExitStatus printInformation(const QByteArray &text)
 {
     if (writeAll(standardOutput, text.constData(), text.size()))
-        return 0;
+        return ExitStatus::Translated;
     const int error = errno;
     reportProblem("cannot write the output: " + errorText(error));
-    return 2;
+    return ExitStatus::Trouble;
 }
 
 void reportProblem(const QByteArray &message)

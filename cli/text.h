@@ -88,6 +88,9 @@ QString decodeArgument(const QByteArray &bytes);
 // or $'\377'. alwaysQuote quotes even a plain name.
 QByteArray quotedName(const QByteArray &name, bool alwaysQuote = false);
 
+// Whether a word is not empty and every byte of it means itself in a shell, unquoted.
+bool isPlainShellWord(const QByteArray &word);
+
 // A file name as it goes in front of a place: as it is, so that editors find the file, unless a
 // control character or a byte that is not UTF-8 could break the line, when it is quoted as above.
 QByteArray nameBeforePlace(const QByteArray &name);
