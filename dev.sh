@@ -24,8 +24,8 @@ test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbe
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
 # The host's Qt supplies moc, rcc and uic, and builds (in the qt6 tree, with its benchmarks) the
 # Linux filter the Windows one is compared with.
-windows_packages=("${build_packages[@]}" libbenchmark-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
-    gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils wine wine64
+windows_packages=("${build_packages[@]}" libbenchmark-dev qt6-base-dev-tools
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils wine wine64
     libxi6 libxrandr2 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
     xvfb xauth xdotool xclip nsis icoutils libxml2-utils unzip xz-utils)
 
@@ -192,8 +192,8 @@ start)
     cmake --build --preset qt6 -j"$jobs" --target vantrel vantrel_help_page
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
         echo "The program is built (build/bin/vantrel), but there is no display to show it on:" >&2
-        echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run ./dev.sh start in a desktop session" >&2
-        echo "or over ssh -X, or check everything without a display with ./dev.sh test." >&2
+        echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run ./dev.sh start in a desktop" >&2
+        echo "session or over ssh -X, or check everything without a display with ./dev.sh test." >&2
         exit 1
     fi
     exec build/bin/vantrel
@@ -206,7 +206,8 @@ test)
     if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
         find_mingw_qt || {
-            echo "$windows_qt_cache/qt6-mingw holds no whole Qt: remove it, or set VANTREL_MINGW_QT" >&2
+            echo "$windows_qt_cache/qt6-mingw holds no whole Qt:" \
+                "remove it, or set VANTREL_MINGW_QT" >&2
             exit 1
         }
         windows_leg
