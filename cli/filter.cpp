@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include "output.h"
 #include "system.h"
 #include "text.h"
 #include "translateinfix.h"
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -16,6 +18,14 @@ namespace {
 
 const QByteArray standardInputName = QByteArrayLiteral("-");
 const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
+
+// A write that failed because the reader has gone ends the program at once and without a word,
+// as SIGPIPE does where there is one.
+void endIfReaderHasGone(int error)
+{
+    if (readerHasGone(error))
+        std::_Exit(int(ExitStatus::Trouble));
+}
 
 // A file, or standard input, as a message about trouble without a place names it.
 QByteArray sourceInTrouble(const QByteArray &file)
@@ -105,7 +115,7 @@ private:
             if (m_stopped)
                 break;
             if (m_output.hasPending() && nextReadWaits(fd))
-                m_output.flush();
+                flushOutput();
             const qint64 count = readSome(fd, chunk.data(), chunk.size());
             if (count < 0) {
                 const int error = errno;
@@ -164,7 +174,7 @@ private:
             // A program that feeds the filter over a pipe gets each answer before it must send
             // the next input.
             if (m_output.hasPending() && nextReadWaits(fd))
-                m_output.flush();
+                flushOutput();
             const qint64 count = readSome(fd, buffer + kept, size - kept);
             if (count < 0) {
                 readError = errno;
@@ -260,21 +270,30 @@ private:
         char *out = m_output.room(1);
         *out++ = m_separator;
         m_output.commit(out);
-        if (m_output.error() != 0)
+        if (m_output.error() != 0) {
+            endIfReaderHasGone(m_output.error());
             m_stopped = true; // nothing more can reach the reader
+        }
     }
 
     // Writes out the answers a message to standard error may refer to, where both meet.
     void answersFirst()
     {
         if (m_output.sharedWithErrors())
-            m_output.flush();
+            flushOutput();
     }
 
     void writeAfterAnswers(const QByteArray &line)
     {
         answersFirst();
-        writeAll(standardError, line.constData(), line.size());
+        if (!writeAll(standardError, line.constData(), line.size()))
+            endIfReaderHasGone(errno);
+    }
+
+    void flushOutput()
+    {
+        m_output.flush();
+        endIfReaderHasGone(m_output.error());
     }
 
     // Reports what went wrong, with the system's reason.
@@ -287,7 +306,7 @@ private:
 
     ExitStatus finish()
     {
-        m_output.flush();
+        flushOutput();
         if (m_output.error() != 0) {
             reportProblem("cannot write the output: " + errorText(m_output.error()));
             return ExitStatus::Trouble;
@@ -330,6 +349,7 @@ ExitStatus printInformation(const QByteArray &text)
     if (writeAll(standardOutput, text.constData(), text.size()))
         return ExitStatus::Translated;
     const int error = errno;
+    endIfReaderHasGone(error);
     reportProblem("cannot write the output: " + errorText(error));
     return ExitStatus::Trouble;
 }
@@ -337,7 +357,8 @@ ExitStatus printInformation(const QByteArray &text)
 void reportProblem(const QByteArray &message)
 {
     const QByteArray line = "vantrel-translate: " + message + '\n';
-    writeAll(standardError, line.constData(), line.size());
+    if (!writeAll(standardError, line.constData(), line.size()))
+        endIfReaderHasGone(errno);
 }
 
 } // namespace vantrel::cli

@@ -244,7 +244,7 @@ ExitStatus run(int argc, char *argv[])
     if (!command.problem.isEmpty()) {
         reportProblem(command.problem);
         const QByteArray hint = "Try 'vantrel-translate --help'.\n";
-        writeAll(standardError, hint.constData(), hint.size());
+        writeAll(standardError, hint.constData(), hint.size()); // the status is Trouble anyway
         return ExitStatus::Trouble;
     }
     switch (command.action) {
