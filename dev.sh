@@ -56,13 +56,31 @@ binary_dir() {
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
+# The processor seconds this script's finished commands took, user and system together: on a
+# machine shared with other work, the time a tree would take alone is nearer this (over the
+# number of cores, for the builds) than the time it took.
+# Sets cpu to that figure. (times must run in this shell: a subshell's children are its own.)
+times_file=${TMPDIR:-/tmp}/vantrel-dev-times.$$
+trap 'rm -f "$times_file"' EXIT
+cpu_seconds() {
+    times >"$times_file"
+    cpu=$(awk 'function sec(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+        NR == 2 { printf "%d\n", sec($1) + sec($2) }' "$times_file")
+}
+
 summary=()
 failed=0
+cpu_mark=0
 
-# Records one line of the closing summary: name, seconds taken, what came of it.
+# Records one line of the closing summary: name, seconds taken, what came of it, and the
+# processor time taken since the previous line.
 record() {
-    summary+=("$(printf '%-9s %8s  %s' "$1" "$(minutes "$2")" "$3")")
+    local cpu
+    cpu_seconds
+    summary+=("$(printf '%-9s %8s  %s (processor time %s)' "$1" "$(minutes "$2")" "$3" \
+        "$(minutes $((cpu - cpu_mark)))")")
     echo "== $1: $3 ($(minutes "$2"))"
+    cpu_mark=$cpu
 }
 
 # Configures and builds a preset's tree, showing only the warnings and errors of its log.
