@@ -3,7 +3,7 @@
 # cross-builds the Windows programs, tests them under Wine and makes the Windows packages
 # (./dev.sh windows). Each installs what this machine is missing with apt-get first.
 #
-# The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/), asan (Qt 6
+# The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
 # with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/) and
 # windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
@@ -18,7 +18,8 @@ build_packages=(g++ make cmake qt6-base-dev)
 test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
-    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format)
+    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
+    gdb valgrind)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.

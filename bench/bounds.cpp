@@ -20,6 +20,12 @@ const std::vector<Bound> &bounds()
          Bound::only,
          {"nested_parentheses", "horner_polynomial", "piecewise_table"}},
 
+        // Moderately nested lines against flat lines of the same size, and small nested inputs
+        // against large ones, per byte.
+        {"vantrel_bench_nesting", "x flat", 3, Bound::every, {}},
+        {"vantrel_bench_nesting", "filter x flat", 3, Bound::every, {}},
+        {"vantrel_bench_nesting", "1KB/64KB", 2, Bound::every, {}},
+
         // Peak heap of one translateInfix call, on the 1 MB inputs.
         {"vantrel_bench_memory", "heap/B", 128, Bound::every, {}},
 

@@ -244,21 +244,65 @@ bool nextReadWaits(int)
     return true;
 }
 
+namespace {
+
+// What WriteFile says once the reader of a pipe has gone: "the pipe has been ended" when the
+// read handle of an anonymous pipe is closed, "the pipe is being closed" while its other end
+// closes (and to the writes after the first), "no process is on the other end of the pipe"
+// when it has disconnected (Wine says this for a pipe whose reader has exited).
+bool pipeReaderHasGone(DWORD error)
+{
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+           error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// The C error number whose words report a failed write; EPIPE where the reader has gone.
+int writeErrorNumber(DWORD error)
+{
+    if (pipeReaderHasGone(error))
+        return EPIPE;
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_ACCESS_DENIED: // a handle opened for reading only, which POSIX reports so
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_NO_SYSTEM_RESOURCES:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+// Pipes and files are written with WriteFile itself, not the C runtime's _write: when the reader
+// of a pipe goes while a write waits, WriteFile returns the part that went through, and _write
+// makes that a failure with whatever error the thread had before (often "invalid handle", from
+// asking a pipe for its console mode), losing the count. Here the next write says what happened.
 qint64 writeSome(int fd, const char *data, qsizetype size)
 {
     if (fd >= 0 && fd < int(std::size(consoles)) && consoles[fd].isConsole)
         return writeConsole(fd, consoles[fd], data, size);
-    const int written = _write(fd, data, unsigned(qMin<qsizetype>(size, INT_MAX)));
-    if (written < 0) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
-            error == ERROR_PIPE_NOT_CONNECTED)
-            errno = EPIPE; // the reader of the pipe has gone
+    const HANDLE handle = handleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        errno = EBADF;
+        return -1;
     }
-    return written;
+    DWORD written = 0;
+    if (WriteFile(handle, data, DWORD(qMin<qsizetype>(size, INT_MAX)), &written, nullptr))
+        return qint64(written);
+    errno = writeErrorNumber(GetLastError());
+    return -1;
 }
 
-// Windows has no SIGPIPE: a write to a pipe whose reader has gone fails, and says so.
+// Windows has no SIGPIPE: a write to a pipe whose reader has gone fails, and says so with EPIPE,
+// which no other failure of a write gives here.
 bool readerHasGone(int error)
 {
     return error == EPIPE;

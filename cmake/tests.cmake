@@ -15,9 +15,16 @@
 # tests that take most of a tree's time (ctest -LE slow leaves them out).
 
 set(VANTREL_WINE bash ${PROJECT_SOURCE_DIR}/tests/windows/wine.sh)
+# The time limit of the tests under Wine allows for a machine whose cores other builds share,
+# where a test takes several times what it takes alone: the translator's tests take about 7
+# minutes alone and took more than 15 at a load average of 30 to 50, the packages nearly 6.
+# QtTest's own limit for one test function (5 minutes) would end the translator's small-stack
+# nesting there, so it is the test's limit too.
+set(VANTREL_WINDOWS_TEST_TIMEOUT 1800)
 # The Wine prefix is the build tree's own. QtTest's output would otherwise go to the Windows
 # debugger channel and be lost.
-set(VANTREL_WINE_ENVIRONMENT VANTREL_WINEPREFIX=${CMAKE_BINARY_DIR}/wine QT_FORCE_STDERR_LOGGING=1)
+set(VANTREL_WINE_ENVIRONMENT VANTREL_WINEPREFIX=${CMAKE_BINARY_DIR}/wine QT_FORCE_STDERR_LOGGING=1
+                             QTEST_FUNCTION_TIMEOUT=${VANTREL_WINDOWS_TEST_TIMEOUT}000)
 
 function(vantrel_add_qtest)
     cmake_parse_arguments(PARSE_ARGV 0 arg "WINE" "NAME;PROGRAM;TIMEOUT"
@@ -46,10 +53,7 @@ function(vantrel_add_qtest)
         set(command ${VANTREL_WINE} $<TARGET_FILE:${arg_PROGRAM}>)
         set(labels windows ${arg_LABELS})
         set(environment ${VANTREL_WINE_ENVIRONMENT} ${arg_ENVIRONMENT})
-        # Wine is slower to start and to run than the build machine itself.
-        if(NOT arg_TIMEOUT OR arg_TIMEOUT LESS 900)
-            set(arg_TIMEOUT 900)
-        endif()
+        set(arg_TIMEOUT ${VANTREL_WINDOWS_TEST_TIMEOUT})
     else()
         set(name ${arg_NAME})
         set(command ${arg_PROGRAM})

@@ -5,26 +5,48 @@
 // Guarantee: a translation uses a bounded part of its caller's stack, whatever stack that is (a
 // thread's, the main thread's under any ulimit, a coroutine's), and nests as deep as its budget
 // of fresh stack allows, on the caller's own thread. Held by tst_deepinput (small caller stacks,
-// coroutines, memory limits, fork, exit, many threads) and the deep rows of tst_translator.
+// coroutines, memory limits, fork, exit, many threads, signals, cancellation, debuggers), the
+// deep rows of tst_translator and tst_stackroom.
 //
 // The grammar recurses once for every nested construct, and inputs written by programs nest
 // millions of levels deep. Before each nested construct the rules ask here whether the stack in
-// use has room. When it has not, the construct continues on a fresh stack segment that this
-// translation maps for itself and switches to on the same thread. Segments are kept for reuse
-// until the translation ends, so that input hovering at a segment's edge does not map one for
-// every construct, and unmapped with it. Nothing outlives the translation: no thread, no pool,
-// nothing kept for later calls, so nothing to join at exit or to lose across fork.
+// use has room. When it has not, the construct continues on a fresh stack segment and switches to
+// it on the same thread. Segments are kept for reuse until the translation ends, so that input
+// hovering at a segment's edge does not map one for every construct.
+//
+// Unwinders see one stack: from any frame on a segment, exceptions, backtrace(), gdb, perf and
+// valgrind step across the switch into the caller's frames (where the architecture has a switch
+// of its own; the portable switch ends the trace at the segment's first frame).
+//
+// Signal handlers: at least 64 KiB (signalRoom) stay free below the deepest frame of a
+// translation on a fresh segment, for a handler that runs without an alternate stack.
+//
+// Per thread: the first two segments (768 KiB of address space, keptPerThread) stay mapped when a
+// translation returns, so that the thread's next deep translation maps nothing; they are unmapped
+// when the thread ends. That is all a translation leaves behind: at most 768 KiB resident per
+// thread that has translated deep input. The library starts no threads.
+//
+// Cancellation: a translation is not safe for asynchronous cancellation. Deferred cancellation
+// works (the translation has no cancellation point of its own; one reached on a fresh segment
+// unwinds across the switches, except with the portable switch, where the thread ends at the
+// segment's first frame).
 
-#include <QtGlobal>
+#include "stacksegment.h"
 
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTREL_NOINLINE __attribute__((noinline))
+#else
+#define VANTREL_NOINLINE
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_ADDRESS_SANITIZER 1
+#define VANTREL_STACK_LARGE_FRAMES 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VANTREL_ADDRESS_SANITIZER 1
+#define VANTREL_STACK_LARGE_FRAMES 1
 #endif
 #endif
 
@@ -34,22 +56,36 @@ class StackRoom
 {
 public:
     // How far below the frame where the translation starts its rules may run on the caller's
-    // stack before they move to fresh segments, and how much must stay free below the lowest
-    // frame that checks. Together they bound what a translation takes of its caller's stack.
-    // AddressSanitizer's frames are several times larger.
-#ifdef VANTREL_ADDRESS_SANITIZER
+    // stack before they move to fresh segments. AddressSanitizer's frames are several times
+    // larger.
+#ifdef VANTREL_STACK_LARGE_FRAMES
     static constexpr std::size_t callerStackUse = 64 * 1024;
-    static constexpr std::size_t reserve = 128 * 1024;
 #else
     static constexpr std::size_t callerStackUse = 12 * 1024;
-    static constexpr std::size_t reserve = 32 * 1024;
 #endif
-    // The address space all fresh segments of one translation may take. Segments double from
-    // the first size up to the largest, so that moderately deep input maps little and very deep
-    // input few segments.
+    // What stays free on a fresh segment below the deepest frame, for signal handlers; and what
+    // must stay free below the lowest frame that checks: the signal room, one level's frames and
+    // the kernel's signal frame.
+    static constexpr std::size_t signalRoom = 64 * 1024;
+#ifdef VANTREL_STACK_LARGE_FRAMES
+    static constexpr std::size_t reserve = signalRoom + 128 * 1024;
+#else
+    static constexpr std::size_t reserve = signalRoom + 16 * 1024;
+#endif
+    // The address space all fresh segments of one translation may take: enough for a million
+    // levels of every nesting form at the frame sizes of an unoptimised build, where frames are
+    // about twice their optimised size. Segments double from the first size up to the largest,
+    // so that moderately deep input maps little and very deep input few segments.
+#if defined(__OPTIMIZE__) || !defined(__GNUC__) || defined(VANTREL_STACK_LARGE_FRAMES)
     static constexpr std::size_t freshStackBudget = std::size_t(1) << 30;
+#else
+    static constexpr std::size_t freshStackBudget =
+        sizeof(void *) >= 8 ? std::size_t(3) << 30 : std::size_t(3) << 29;
+#endif
     static constexpr std::size_t firstSegmentSize = 256 * 1024;
     static constexpr std::size_t largestSegmentSize = 64 * 1024 * 1024;
+    static constexpr int keptSegments = 2;
+    static constexpr std::size_t keptPerThread = firstSegmentSize * 3;
 
     enum class Outcome {
         Ran,         // the work ran, here or on a fresh segment
@@ -75,14 +111,6 @@ public:
     }
 
 private:
-    // A fresh stack: its mapping, or on Windows the fiber that owns it.
-    struct Segment
-    {
-        void *base = nullptr;
-        std::size_t size = 0;
-        void *pending = nullptr; // Windows: the switch its fiber is to serve next
-    };
-
     static std::uintptr_t currentStackAddress()
     {
 #if defined(__GNUC__) || defined(__clang__)
@@ -94,7 +122,7 @@ private:
     }
 
     // Kept out of run, so that the frames of the recursion it serves stay small.
-    template <typename Work> Q_NEVER_INLINE Outcome runElsewhere(Work &work)
+    template <typename Work> VANTREL_NOINLINE Outcome runElsewhere(Work &work)
     {
         return runOnFreshStack(&callWork<Work>, &work);
     }
@@ -105,14 +133,14 @@ private:
     }
 
     Outcome runOnFreshStack(void (*call)(void *), void *work);
+    bool addSegment();
 
     static constexpr int maxSegments = 32;
 
     std::uintptr_t m_limit; // the lowest frame address the stack in use allows
     int m_depth = 0;        // the fresh segments in use now
     int m_mapped = 0;       // the fresh segments mapped, in use or kept for reuse
-    Segment m_segments[maxSegments];
-    bool m_convertedThread = false; // Windows: this room made the thread a fiber
+    stacksegment::Segment m_segments[maxSegments];
 };
 
 } // namespace vantrel::internal

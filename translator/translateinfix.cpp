@@ -92,7 +92,8 @@ bool parseCondition(Context &ctx, qsizetype &cursor);
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
 // The operand rule and the operators are template arguments, so that the levels of one chain
 // compile into one function: each nested parenthesis then costs one stack frame for all of them.
-template <Rule operand, char16_t... operators> bool parseOperatorChain(Context &ctx, qsizetype &cursor)
+template <Rule operand, char16_t... operators>
+bool parseOperatorChain(Context &ctx, qsizetype &cursor)
 {
     return attempt(ctx, cursor, [&] {
         if (!operand(ctx, cursor))
@@ -402,8 +403,8 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     if (!wantStop)
         return;
     // The input must end where the sequence stops, so that place was compared too.
-    const qsizetype stop = ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt
-                                                             : std::max(ctx.farthest, cursor);
+    const qsizetype stop =
+        ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
     TextPlace place;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
@@ -415,7 +416,8 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     result.stopColumn = place.column;
 }
 
-InfixTranslation translateDetailed(const QString &infix, bool memoise, bool wantStop = true) noexcept
+InfixTranslation translateDetailed(const QString &infix, bool memoise,
+                                   bool wantStop = true) noexcept
 {
     InfixTranslation result;
     try {

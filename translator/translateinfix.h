@@ -16,9 +16,12 @@
 // threads. The library starts no threads. Nesting of any depth up to the budget below is
 // translated on the calling thread: a translation uses at most 48 KiB of the caller's stack
 // (measured from the frame of the call) and continues deeper constructs on stack segments it maps
-// for itself and unmaps before it returns. Those segments may take up to 1 GiB of address space
-// in all, which is more than 1,000,000 levels of every nesting form; only the pages used take
-// memory. Deeper input is refused as nested too deeply.
+// for itself (a thread keeps the first 768 KiB of them for its next translation, until it ends).
+// Those segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build,
+// whose frames are larger), which is more than 1,000,000 levels of every nesting form; only the
+// pages used take memory. Deeper input is refused as nested too deeply. At least 64 KiB of stack
+// stay free below the translation's deepest frame for a signal handler without an alternate
+// stack. A translation is not safe for asynchronous cancellation; deferred cancellation works.
 QString translateInfix(const QString &infix);
 
 // The outcome of one translation, with the reason and place where a refused input stops.

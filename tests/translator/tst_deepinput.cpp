@@ -3,6 +3,7 @@
 // allocation failures. The translator nests by switching to stack segments of its own on the
 // caller's thread, and must leave nothing behind that any of these could trip over.
 
+#include "stacksegment.h"
 #include "testsupport.h"
 #include "translateinfix.h"
 
@@ -146,6 +147,8 @@ private slots:
     void coroutine();
     void nothingStaysResident();
     void manyThreadsAtOnce();
+    void debuggerTracesToMain();
+    void valgrindFindsNoError();
 };
 
 void TestDeepInput::inProcessesOfTheirOwn_data()
@@ -180,6 +183,14 @@ void TestDeepInput::inProcessesOfTheirOwn_data()
             << ""
             << "no-memory-when-deep" << 10000 << QByteArray("out of memory");
     }
+    // Traces from SIGPROF handlers reach main; deeper than a trace holds, the process survives.
+    QTest::newRow("sampling profiler") << ""
+                                       << "profiled" << 3000 << QByteArray("translated");
+    QTest::newRow("sampling profiler, deep") << ""
+                                             << "profiled" << deep << QByteArray("translated");
+    QTest::newRow("64 KiB handler without an alternate stack")
+        << ""
+        << "signal-room" << deep << QByteArray("translated");
 }
 
 void TestDeepInput::inProcessesOfTheirOwn()
@@ -193,6 +204,8 @@ void TestDeepInput::inProcessesOfTheirOwn()
         QSKIP("the limits are set with a POSIX shell's ulimit, which Windows lacks");
     if (mode == "no-memory-when-deep")
         QSKIP("the probe makes allocations fail through glibc's allocator, which Windows lacks");
+    if (mode == "profiled" || mode == "signal-room")
+        QSKIP("the probe's profiler is built on glibc's backtrace and SIGPROF");
 #endif
     int status = -1;
     QCOMPARE(runProbe(limits, mode, levels, &status), outcome);
@@ -311,6 +324,57 @@ void TestDeepInput::manyThreadsAtOnce()
                      qPrintable(QString("thread %1, input %2").arg(t).arg(i)));
         }
     }
+}
+
+// gdb stopped by a signal deep on a fresh stack: the outermost frames of its backtrace are
+// main's and below.
+void TestDeepInput::debuggerTracesToMain()
+{
+#if defined(Q_OS_LINUX)
+    if (VANTREL_TEST_SANITIZED)
+        QSKIP("the probe raises the signal from an allocator of its own, which the sanitizers "
+              "replace");
+    if (!vantrel::internal::stacksegment::unwindsAcross)
+        QSKIP("the portable switch ends traces at a segment's first frame");
+    const QString gdb = QStandardPaths::findExecutable("gdb");
+    if (gdb.isEmpty())
+        QSKIP("gdb is not installed (./dev.sh test installs it)");
+    QProcess process;
+    process.start(gdb, {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-ex", "run", "-ex",
+                        "bt -3", "--args", probe(), "signal-when-deep", "3000"});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.contains("received signal SIGUSR1"), out.right(2000).constData());
+    const QByteArray outermost = out.mid(out.lastIndexOf("received signal SIGUSR1"));
+    // Thousands of levels: the deepest frames are far from main's.
+    QVERIFY2(QRegularExpression("\\n#[0-9]{4,} .* in main \\(")
+                 .match(QString::fromUtf8(outermost))
+                 .hasMatch(),
+             outermost.right(2000).constData());
+#else
+    QSKIP("the probe stops itself with SIGUSR1 through glibc's allocator");
+#endif
+}
+
+void TestDeepInput::valgrindFindsNoError()
+{
+#if defined(Q_OS_LINUX)
+    if (VANTREL_TEST_SANITIZED)
+        QSKIP("valgrind cannot run a program built with AddressSanitizer");
+    const QString valgrind = QStandardPaths::findExecutable("valgrind");
+    if (valgrind.isEmpty())
+        QSKIP("valgrind is not installed (./dev.sh test installs it)");
+    QProcess process;
+    process.start(valgrind, {"--tool=memcheck", "--error-exitcode=99", "--quiet", probe(),
+                             "translate", "3000"});
+    QVERIFY(process.waitForFinished(300000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.readAllStandardOutput().trimmed(), QByteArray("translated"));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             errors.left(4000).constData());
+#else
+    QSKIP("valgrind runs on Linux here");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDeepInput)

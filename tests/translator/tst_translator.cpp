@@ -162,11 +162,13 @@ void TestTranslator::nestingOnSmallStacks()
     }
 }
 
-// The stacks of one translation are limited to 1 GiB: an input that needs more is refused as
-// nested too deeply, at the construct that did not fit, and the memory taken stays within that.
+// The stacks of one translation are limited to 1 GiB (3 GiB unoptimised): an input that needs more
+// is refused as nested too deeply, at the construct that did not fit, and the memory taken stays
+// within that.
 void TestTranslator::nestingBeyondTheStackBudget()
 {
-    const int levels = 4000000; // more than 1 GiB at any cost per level above 270 bytes
+    const int levels =
+        4000000; // more than the budget at any cost per level above 270 bytes (810 unoptimised)
     const QString input = QString("(").repeated(levels) + "1" + QString(")").repeated(levels);
     const InfixTranslation result = translateInfixDetailed(input);
     QCOMPARE(result.postfix, QString());
@@ -189,7 +191,13 @@ void TestTranslator::nestingBeyondTheStackBudget()
             peak = line;
     }
     const qint64 peakKiB = peak.mid(6).trimmed().split(' ').value(0).toLongLong();
-    QVERIFY2(peakKiB > 0 && peakKiB < (1024 + 512) * 1024, peak.constData());
+#if defined(__OPTIMIZE__)
+    constexpr qint64 stackBudgetKiB = 1024 * 1024;
+#else
+    // Unoptimised frames are about twice as large, and the budget is sized for them.
+    constexpr qint64 stackBudgetKiB = 3 * 1024 * 1024;
+#endif
+    QVERIFY2(peakKiB > 0 && peakKiB < stackBudgetKiB + 512 * 1024, peak.constData());
 #endif
 }
 

@@ -29,7 +29,7 @@ root=$(find "$folder" -mindepth 1 -maxdepth 1 -type d)
 vantrel=$root/bin/vantrel.exe
 
 x11_step "starting Xvfb"
-x11_start_xvfb 50
+x11_start_xvfb 300
 echo "display $DISPLAY"
 x11_record_xdg_open
 export PATH="$work/fakebin:$PATH"
@@ -40,27 +40,34 @@ export PATH="$work/fakebin:$PATH"
 bash "$wine_launcher" reg add 'HKCR\.htm' /ve /d htmlfile /f >/dev/null ||
     fail "could not register the .htm file type"
 
+# Each wait below is for a condition and ends when it holds; its limit allows for Wine on a
+# machine whose cores other builds share, where a step takes many times what it takes alone.
 x11_step "starting $vantrel under Wine"
 bash "$wine_launcher" "$vantrel" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wid=$(timeout 60 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
+wid=$(timeout 300 xdotool search --sync --name '^Vantrel Expression Converter$' | head -n 1)
 [ -n "$wid" ] || { cat "$work/app.log" >&2; fail "the converter's window did not appear"; }
 x11_pause
-timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+timeout 60 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 x11_pause
 
 x11_step "typing $input"
-timeout 20 xdotool type --delay 80 "$input" || fail "xdotool type failed"
+timeout 60 xdotool type --delay 80 "$input" || fail "xdotool type failed"
 x11_pause
 
 # Under Wine, xdotool's Shift+Tab reaches the dialog as a plain Tab, which the input box takes
 # as text, so the buttons are clicked instead, at their places in the dialog's fixed layout
-# (442 x 363 pixels with Wine's fonts and Qt's Windows style).
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
-[ "$geometry" = 442x363 ] || fail "the dialog is $geometry, not 442x363: the button places below are wrong"
+# (442 x 363 pixels with Wine's fonts and Qt's Windows style), which it may take a moment after
+# it appears.
+geometry_is() {
+    geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "$1" ]
+}
+wait_for 300 geometry_is 442x363 ||
+    fail "the dialog is $geometry, not 442x363: the button places below are wrong"
 click() { # x, y within the dialog
-    timeout 10 xdotool mousemove --window "$wid" "$1" "$2" click 1 || fail "could not click"
+    timeout 60 xdotool mousemove --window "$wid" "$1" "$2" click 1 || fail "could not click"
     x11_pause
 }
 
@@ -68,11 +75,11 @@ x11_step "pressing Translate"
 click 221 166
 x11_step "pressing Copy to Clipboard"
 click 295 340
-x11_expect_clipboard "$expected" 100
+x11_expect_clipboard "$expected" 600
 
 x11_step "pressing Help"
 click 48 340
-wait_for 200 test -s "$work/opened"
+wait_for 600 test -s "$work/opened"
 opened=$(head -n 1 "$work/opened" 2>/dev/null)
 echo "Help had opened: $opened"
 page="$root/doc4/Vantrel.htm"
@@ -85,9 +92,9 @@ esac
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it was closed"
 x11_step "pressing Escape"
-timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null
-timeout 10 xdotool key Escape
-x11_await_exit 200 || fail "the program is still running after Escape"
+timeout 60 xdotool windowfocus --sync "$wid" 2>/dev/null
+timeout 60 xdotool key Escape
+x11_await_exit 600 || fail "the program is still running after Escape"
 [ "$app_status" -eq 0 ] || fail "the program ended with exit code $app_status"
 # Wine's desktop process of this prefix would outlive the X server and complain.
 WINEPREFIX=$VANTREL_WINEPREFIX wineserver -k 2>/dev/null

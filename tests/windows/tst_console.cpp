@@ -17,6 +17,10 @@ namespace {
 
 const QString filterPath = QStringLiteral(VANTREL_TRANSLATE_PATH);
 
+// How long one run of the filter may take before it counts as hung: about a second under Wine
+// on a quiet machine, many times that while other builds share its cores.
+constexpr int hangTimeout = 300000;
+
 QString commandLine(const QStringList &arguments)
 {
     QString line = '"' + QDir::toNativeSeparators(filterPath) + '"';
@@ -32,11 +36,11 @@ QString pipedRun(const QStringList &arguments, const QByteArray &input, const QS
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(filterPath, arguments);
-    if (!process.waitForStarted())
+    if (!process.waitForStarted(hangTimeout))
         return QStringLiteral("could not start the filter");
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(hangTimeout))
         return QStringLiteral("the filter did not finish");
     return QString::fromUtf8(process.readAll());
 }
@@ -62,7 +66,7 @@ int runWithHandles(const QStringList &arguments, const QString &folder, HANDLE i
         return -1;
     CloseHandle(process.hThread);
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, hangTimeout) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
     else
         TerminateProcess(process.hProcess, 9);

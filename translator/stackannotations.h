@@ -1,0 +1,94 @@
+#pragma once
+
+// What AddressSanitizer and valgrind are told about fresh stacks. Free when neither is in use:
+// valgrind's client requests are a few instructions that do nothing outside valgrind.
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef VANTREL_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define VANTREL_VALGRIND 1
+#endif
+#endif
+
+namespace vantrel::internal::annotations {
+
+// Where valgrind has no client requests for the architecture, they expand to nothing.
+inline unsigned registerStack(void *low, std::size_t size)
+{
+    (void)low;
+    (void)size;
+#ifdef VANTREL_VALGRIND
+    return VALGRIND_STACK_REGISTER(low, static_cast<char *>(low) + size);
+#else
+    return 0;
+#endif
+}
+
+inline void deregisterStack(unsigned registration)
+{
+    (void)registration;
+#ifdef VANTREL_VALGRIND
+    VALGRIND_STACK_DEREGISTER(registration);
+#endif
+}
+
+// The caller's side of a switch: before it leaves its stack for the segment, and when it is back.
+struct CallerSide
+{
+#ifdef VANTREL_ADDRESS_SANITIZER
+    void *fakeStack = nullptr;
+#endif
+    void leave(const void *low, std::size_t size)
+    {
+#ifdef VANTREL_ADDRESS_SANITIZER
+        __sanitizer_start_switch_fiber(&fakeStack, low, size);
+#else
+        (void)low;
+        (void)size;
+#endif
+    }
+    void back()
+    {
+#ifdef VANTREL_ADDRESS_SANITIZER
+        __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#endif
+    }
+};
+
+// The segment's side: when it starts, and before it returns to the caller's stack. The segment's
+// fake frames end with it.
+struct FreshSide
+{
+#ifdef VANTREL_ADDRESS_SANITIZER
+    const void *callerLow = nullptr;
+    std::size_t callerSize = 0;
+#endif
+    void arrived()
+    {
+#ifdef VANTREL_ADDRESS_SANITIZER
+        __sanitizer_finish_switch_fiber(nullptr, &callerLow, &callerSize);
+#endif
+    }
+    void leave()
+    {
+#ifdef VANTREL_ADDRESS_SANITIZER
+        __sanitizer_start_switch_fiber(nullptr, callerLow, callerSize);
+#endif
+    }
+};
+
+} // namespace vantrel::internal::annotations
