@@ -11,6 +11,8 @@
 # Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
 # Each tree's configure and build output goes to its dev-build.log, of which only warnings and
 # errors are shown; ./dev.sh test ends with one line per tree: its time and its tests' counts.
+# The tests also cross-build the translator's core for aarch64, i686, s390x and riscv64
+# (build-cross/) and run its test under qemu.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +21,11 @@ test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbe
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
     appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
-    gdb valgrind)
+    python3-dev python3-pytest abigail-tools gdb valgrind)
+
+# The core's test on other processors: Debian's cross compilers and qemu's user-mode emulation.
+cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
+    qemu-user-static)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
@@ -222,6 +228,20 @@ test)
     for preset in qt6 qt5 asan fuzz; do
         tree "$preset"
     done
+    # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each.
+    start=$SECONDS
+    if install_missing "${cross_packages[@]}"; then
+        if bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000; then
+            record cross $((SECONDS - start)) "the core's test on four processors: passed"
+        else
+            record cross $((SECONDS - start)) "the core's test on four processors: FAILED"
+            failed=1
+        fi
+    else
+        echo "SKIPPED: the core on other processors, for want of the cross compilers and qemu"
+        echo "(apt-get install ${cross_packages[*]} failed)."
+        summary+=("$(printf '%-9s %8s  %s' cross - "SKIPPED: no cross compilers or qemu")")
+    fi
     if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
         find_mingw_qt || {

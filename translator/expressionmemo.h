@@ -14,7 +14,8 @@
 
 #include "postfixoutput.h"
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <unordered_map>
 #include <vector>
@@ -27,18 +28,18 @@ class ExpressionMemo
     // values that do not fit go to m_wide, under the entry's start.
     struct Entry
     {
-        qint32 end = notParsed;
-        quint32 from = 0, to = 0, overwritesThen = 0;
+        std::int32_t end = notParsed;
+        std::uint32_t from = 0, to = 0, overwritesThen = 0;
     };
-    static constexpr qint32 notParsed = 0; // no expression ends at position 0
-    static constexpr qint32 refused = -1;  // not an expression
-    static constexpr qint32 wide = -2;
+    static constexpr std::int32_t notParsed = 0; // no expression ends at position 0
+    static constexpr std::int32_t refused = -1;  // not an expression
+    static constexpr std::int32_t wide = -2;
 
 public:
     // What is known of the expression at one start.
     struct Known
     {
-        qsizetype end;               // where it ended
+        std::ptrdiff_t end;          // where it ended
         PostfixOutput::Receipt text; // where its text was written
     };
 
@@ -58,8 +59,8 @@ public:
         void remember(const Known &known)
         {
             if (m_entry->end != wide && fitsNarrow(known))
-                *m_entry = {qint32(known.end), quint32(known.text.from), quint32(known.text.to),
-                            quint32(known.text.overwritesThen)};
+                *m_entry = {std::int32_t(known.end), std::uint32_t(known.text.from),
+                            std::uint32_t(known.text.to), std::uint32_t(known.text.overwritesThen)};
             else
                 m_memo->rememberWide(m_entry, m_position, known);
         }
@@ -67,35 +68,36 @@ public:
 
     private:
         friend class ExpressionMemo;
-        Slot(ExpressionMemo *memo, Entry *entry, qsizetype position)
+        Slot(ExpressionMemo *memo, Entry *entry, std::ptrdiff_t position)
             : m_memo(memo), m_entry(entry), m_position(position)
         {
         }
         ExpressionMemo *m_memo = nullptr;
         Entry *m_entry = nullptr;
-        qsizetype m_position = 0;
+        std::ptrdiff_t m_position = 0;
     };
 
     // Numbers the openings of the input; a memo made disabled remembers nothing.
-    ExpressionMemo(const char16_t *input, qsizetype length, bool enabled);
+    ExpressionMemo(const char16_t *input, std::ptrdiff_t length, bool enabled);
 
     // Whether a start follows "(", and so has a slot.
-    bool remembers(qsizetype position) const
+    bool remembers(std::ptrdiff_t position) const
     {
         return !m_openings.empty() &&
-               (m_openings[size_t(position) / 64] & (quint64(1) << (position % 64)));
+               (m_openings[size_t(position) / 64] & (std::uint64_t(1) << (position % 64)));
     }
 
     // The slot of a start that follows "(", or false for any other start.
-    bool find(qsizetype position, Slot &slot)
+    bool find(std::ptrdiff_t position, Slot &slot)
     {
         if (m_openings.empty())
             return false;
-        const quint64 word = m_openings[size_t(position) / 64];
-        const quint64 bit = quint64(1) << (position % 64);
+        const std::uint64_t word = m_openings[size_t(position) / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (position % 64);
         if (!(word & bit))
             return false;
-        const quint64 number = m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
+        const std::uint64_t number =
+            m_openingsBefore[size_t(position) / 64] + bitCount(word & (bit - 1));
         slot = Slot(this, &m_entries[size_t(number)], position);
         return true;
     }
@@ -103,15 +105,15 @@ public:
 private:
     static bool fitsNarrow(const Known &known)
     {
-        return known.end <= 0x7fffffff && quint64(known.text.to) <= 0xffffffffu &&
+        return known.end <= 0x7fffffff && std::uint64_t(known.text.to) <= 0xffffffffu &&
                known.text.overwritesThen <= 0xffffffffu;
     }
-    Known wideKnown(qsizetype position) const;
-    void rememberWide(Entry *entry, qsizetype position, const Known &known);
+    Known wideKnown(std::ptrdiff_t position) const;
+    void rememberWide(Entry *entry, std::ptrdiff_t position, const Known &known);
 
     // The number of bits set, counted in place: without a processor-specific build the compiler
     // would call a library function for it.
-    static quint64 bitCount(quint64 bits)
+    static std::uint64_t bitCount(std::uint64_t bits)
     {
         bits -= (bits >> 1) & 0x5555555555555555u;
         bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
@@ -121,10 +123,10 @@ private:
 
     // Bit p of m_openings says whether position p follows "("; m_openingsBefore counts them
     // before each word of bits, which numbers them without a table as long as the input.
-    std::vector<quint64> m_openings; // empty when nothing is remembered
-    std::vector<quint64> m_openingsBefore;
+    std::vector<std::uint64_t> m_openings; // empty when nothing is remembered
+    std::vector<std::uint64_t> m_openingsBefore;
     std::vector<Entry> m_entries; // by number of opening
-    std::unordered_map<qsizetype, Known> m_wide;
+    std::unordered_map<std::ptrdiff_t, Known> m_wide;
 };
 
 } // namespace vantrel::internal

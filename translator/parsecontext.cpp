@@ -2,7 +2,7 @@
 
 namespace vantrel::internal {
 
-Context::Recalled Context::recall(qsizetype &cursor)
+Context::Recalled Context::recall(std::ptrdiff_t &cursor)
 {
     ExpressionMemo::Slot slot;
     m_memo.find(cursor, slot);
@@ -18,7 +18,7 @@ Context::Recalled Context::recall(qsizetype &cursor)
     return Recalled::Reused;
 }
 
-void Context::remember(qsizetype start, qsizetype end, qsizetype from)
+void Context::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t from)
 {
     ExpressionMemo::Slot slot;
     m_memo.find(start, slot);

@@ -11,10 +11,10 @@
 #include "postfixoutput.h"
 #include "stackroom.h"
 
-#include <QString>
-#include <QStringView>
-
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <string_view>
 
 namespace vantrel::internal {
 
@@ -23,9 +23,10 @@ class Context
 public:
     enum class GaveUp { No, NestedTooDeeply, OutOfMemory };
 
-    Context(const QString &normalised, bool memoise)
-        : inputLength(normalised.size()), output(inputLength * 2 + 16),
-          m_input(reinterpret_cast<const char16_t *>(normalised.constData())),
+    // The input ends with a NUL at its length.
+    Context(const char16_t *normalised, std::ptrdiff_t length, PostfixStorage &storage,
+            bool memoise)
+        : inputLength(length), output(storage, inputLength * 2 + 16), m_input(normalised),
           m_memo(m_input, inputLength, memoise)
     {
     }
@@ -34,15 +35,16 @@ public:
     // through here, which also records how far the parse has looked. The rules consume only
     // characters they have matched, and NUL matches none, so they never look past the NUL that
     // ends the text.
-    char16_t at(qsizetype position)
+    char16_t at(std::ptrdiff_t position)
     {
-        Q_ASSERT(position <= inputLength);
+        assert(position <= inputLength);
         farthest = std::max(farthest, position);
         return m_input[position];
     }
 
     // The first position from the given one whose character is not of the class.
-    template <typename CharacterClass> qsizetype skip(qsizetype position, CharacterClass isOfClass)
+    template <typename CharacterClass>
+    std::ptrdiff_t skip(std::ptrdiff_t position, CharacterClass isOfClass)
     {
         while (isOfClass(m_input[position]))
             ++position;
@@ -51,26 +53,27 @@ public:
     }
 
     // Advances past the expected characters, or leaves the cursor where it was.
-    bool expect(qsizetype &cursor, QStringView expected)
+    bool expect(std::ptrdiff_t &cursor, std::u16string_view expected)
     {
-        for (qsizetype i = 0; i < expected.size(); ++i) {
-            if (at(cursor + i) != expected[i])
+        const std::ptrdiff_t length = std::ptrdiff_t(expected.size());
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+            if (at(cursor + i) != expected[std::size_t(i)])
                 return false;
         }
-        cursor += expected.size();
+        cursor += length;
         return true;
     }
 
-    QStringView input(qsizetype from, qsizetype to) const
+    std::u16string_view input(std::ptrdiff_t from, std::ptrdiff_t to) const
     {
-        return QStringView(m_input + from, to - from);
+        return std::u16string_view(m_input + from, std::size_t(to - from));
     }
 
     // Writes the input between two positions.
-    void writeInput(qsizetype from, qsizetype to) { output.append(input(from, to)); }
+    void writeInput(std::ptrdiff_t from, std::ptrdiff_t to) { output.append(input(from, to)); }
 
     // A name is written with "%" in front, unless it begins with "%" or "#" itself.
-    void writeName(qsizetype from, qsizetype to)
+    void writeName(std::ptrdiff_t from, std::ptrdiff_t to)
     {
         if (m_input[from] != u'%' && m_input[from] != u'#')
             output.append(u'%');
@@ -85,24 +88,24 @@ public:
             output.append(u" **");
         } else {
             const char16_t text[] = {u' ', op};
-            output.append(QStringView(text, 2));
+            output.append(std::u16string_view(text, 2));
         }
     }
 
     // Runs the expression rule's body at the cursor: the first call at a remembered start runs
     // it; a later call writes the text it wrote again, or runs it again where that text is gone.
-    template <typename Body> bool rememberedExpression(qsizetype &cursor, Body body);
+    template <typename Body> bool rememberedExpression(std::ptrdiff_t &cursor, Body body);
 
     // Runs the inside of a nested construct whose opening the caller has recognised at the
     // cursor. This is where recursion enters the grammar, so this is where the stack is checked;
     // once the translation gives up, every rule fails and the whole input is refused.
-    template <typename Body> bool nested(qsizetype &cursor, Body body);
+    template <typename Body> bool nested(std::ptrdiff_t &cursor, Body body);
 
-    const qsizetype inputLength;
+    const std::ptrdiff_t inputLength;
     PostfixOutput output;
-    qsizetype farthest = 0;
+    std::ptrdiff_t farthest = 0;
     GaveUp gaveUp = GaveUp::No;
-    qsizetype gaveUpAt = 0; // the start of the construct that did not fit
+    std::ptrdiff_t gaveUpAt = 0; // the start of the construct that did not fit
     StackRoom stackRoom;
 
 private:
@@ -111,11 +114,12 @@ private:
     // What the memo knows of the expression at a remembered start: that it is none, or its text,
     // written again, with the cursor moved past it. Kept out of line, like remember, so that the
     // frames of the recursion they serve stay small.
-    Q_NEVER_INLINE Recalled recall(qsizetype &cursor);
+    VANTREL_NOINLINE Recalled recall(std::ptrdiff_t &cursor);
 
     // Remembers how the expression at start ended (-1 for no expression) and where its text was
     // written.
-    Q_NEVER_INLINE void remember(qsizetype start, qsizetype end, qsizetype from);
+    VANTREL_NOINLINE void remember(std::ptrdiff_t start, std::ptrdiff_t end,
+                                       std::ptrdiff_t from);
 
     const char16_t *const m_input;
     ExpressionMemo m_memo;
@@ -124,10 +128,18 @@ private:
 // Runs one attempt at the cursor; when it fails, the cursor and the output go back to where they
 // were. Every rule that may give up after consuming or writing something runs its body through
 // here: it is the one place that backs up.
-template <typename Body> bool attempt(Context &ctx, qsizetype &cursor, Body body)
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VANTREL_ALWAYS_INLINE inline
+#endif
+
+// Inlined into each rule, so that the levels of an operator chain stay one frame.
+template <typename Body>
+VANTREL_ALWAYS_INLINE bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body body)
 {
-    const qsizetype start = cursor;
-    const qsizetype written = ctx.output.size();
+    const std::ptrdiff_t start = cursor;
+    const std::ptrdiff_t written = ctx.output.size();
     if (body())
         return true;
     cursor = start;
@@ -135,7 +147,7 @@ template <typename Body> bool attempt(Context &ctx, qsizetype &cursor, Body body
     return false;
 }
 
-template <typename Body> bool Context::rememberedExpression(qsizetype &cursor, Body body)
+template <typename Body> bool Context::rememberedExpression(std::ptrdiff_t &cursor, Body body)
 {
     if (gaveUp != GaveUp::No)
         return false;
@@ -149,14 +161,14 @@ template <typename Body> bool Context::rememberedExpression(qsizetype &cursor, B
     case Recalled::Nothing:
         break;
     }
-    const qsizetype start = cursor;
-    const qsizetype from = output.size();
+    const std::ptrdiff_t start = cursor;
+    const std::ptrdiff_t from = output.size();
     const bool matched = body();
     remember(start, matched ? cursor : -1, from);
     return matched;
 }
 
-template <typename Body> bool Context::nested(qsizetype &cursor, Body body)
+template <typename Body> bool Context::nested(std::ptrdiff_t &cursor, Body body)
 {
     if (gaveUp != GaveUp::No)
         return false;

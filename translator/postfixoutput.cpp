@@ -2,10 +2,10 @@
 
 namespace vantrel::internal {
 
-PostfixOutput::PostfixOutput(qsizetype expectedSize)
-    : m_text(std::max<qsizetype>(expectedSize, 16), Qt::Uninitialized),
-      m_data(reinterpret_cast<char16_t *>(m_text.data())), m_capacity(m_text.size())
+PostfixOutput::PostfixOutput(PostfixStorage &storage, std::ptrdiff_t expectedSize)
+    : m_storage(storage), m_capacity(std::max<std::ptrdiff_t>(expectedSize, 16))
 {
+    m_data = m_storage.resize(std::size_t(m_capacity));
 }
 
 bool PostfixOutput::reuse(Receipt &receipt)
@@ -15,12 +15,12 @@ bool PostfixOutput::reuse(Receipt &receipt)
     // The lowest place written over since the receipt is that of the first later entry.
     const auto later = std::upper_bound(
         m_overwriteLog.begin(), m_overwriteLog.end(), receipt.overwritesThen,
-        [](quint64 count, const Overwrite &overwrite) { return count < overwrite.count; });
+        [](std::uint64_t count, const Overwrite &overwrite) { return count < overwrite.count; });
     if (later != m_overwriteLog.end() && later->from < receipt.to)
         return false;
 
-    const qsizetype from = m_size;
-    const qsizetype length = receipt.to - receipt.from;
+    const std::ptrdiff_t from = m_size;
+    const std::ptrdiff_t length = receipt.to - receipt.from;
     if (receipt.from != m_size) {
         prepareWrite(length);
         std::copy(m_data + receipt.from, m_data + receipt.to, m_data + m_size);
@@ -42,18 +42,18 @@ void PostfixOutput::noteOverwrite()
     m_overwriteLog.push_back({m_overwrites, m_size});
 }
 
-void PostfixOutput::grow(qsizetype count)
+void PostfixOutput::grow(std::ptrdiff_t count)
 {
     // Resizing keeps all the text, what was cut off included.
-    m_text.resize(std::max(2 * m_capacity, m_size + count));
-    m_data = reinterpret_cast<char16_t *>(m_text.data());
-    m_capacity = m_text.size();
+    const std::ptrdiff_t capacity = std::max(2 * m_capacity, m_size + count);
+    m_data = m_storage.resize(std::size_t(capacity));
+    m_capacity = capacity;
 }
 
-QString PostfixOutput::take()
+std::ptrdiff_t PostfixOutput::finish()
 {
-    m_text.truncate(m_size);
-    return std::move(m_text);
+    m_storage.resize(std::size_t(m_size));
+    return m_size;
 }
 
 } // namespace vantrel::internal

@@ -8,10 +8,11 @@
 // tst_translator's rows that compare memoised and plain translations and its linear-time
 // families, and by the fuzzer's comparison of both paths.
 
-#include <QString>
-#include <QStringView>
+#include "translation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::internal {
@@ -22,14 +23,15 @@ public:
     // Where a piece of text was written, and how many overwrites the output had seen then.
     struct Receipt
     {
-        qsizetype from = 0;
-        qsizetype to = 0;
-        quint64 overwritesThen = 0;
+        std::ptrdiff_t from = 0;
+        std::ptrdiff_t to = 0;
+        std::uint64_t overwritesThen = 0;
     };
 
-    explicit PostfixOutput(qsizetype expectedSize);
+    // Writes into the storage, which it first sizes for the expected text.
+    PostfixOutput(PostfixStorage &storage, std::ptrdiff_t expectedSize);
 
-    qsizetype size() const { return m_size; }
+    std::ptrdiff_t size() const { return m_size; }
 
     void append(char16_t c)
     {
@@ -37,16 +39,17 @@ public:
         m_data[m_size++] = c;
     }
 
-    void append(QStringView text)
+    void append(std::u16string_view text)
     {
-        prepareWrite(text.size());
-        std::copy_n(text.utf16(), text.size(), m_data + m_size);
-        m_size += text.size();
+        const std::ptrdiff_t count = std::ptrdiff_t(text.size());
+        prepareWrite(count);
+        std::copy_n(text.data(), count, m_data + m_size);
+        m_size += count;
     }
 
     // Cuts the text back to a size it had before. The text cut off stays in place until it is
     // written over.
-    void cutBack(qsizetype size)
+    void cutBack(std::ptrdiff_t size)
     {
         if (size < m_size) {
             m_cutOff = std::max(m_cutOff, m_size);
@@ -56,16 +59,17 @@ public:
     }
 
     // A receipt for the text written since the output had the given size.
-    Receipt receiptSince(qsizetype from) const { return {from, m_size, m_overwrites}; }
+    Receipt receiptSince(std::ptrdiff_t from) const { return {from, m_size, m_overwrites}; }
 
     // Appends the text the receipt names if it still stands intact, and makes the receipt name
     // it where it now stands. Returns false, writing nothing, if any of it was written over.
     bool reuse(Receipt &receipt);
 
-    QString take();
+    // Leaves the storage holding the text, and returns its size.
+    std::ptrdiff_t finish();
 
 private:
-    void prepareWrite(qsizetype count)
+    void prepareWrite(std::ptrdiff_t count)
     {
         if (m_cut)
             noteOverwrite();
@@ -74,22 +78,22 @@ private:
     }
 
     void noteOverwrite();
-    void grow(qsizetype count);
+    void grow(std::ptrdiff_t count);
 
-    QString m_text; // its size is the capacity
+    PostfixStorage &m_storage; // its size is the capacity
     char16_t *m_data;
-    qsizetype m_size = 0;
-    qsizetype m_capacity;
-    qsizetype m_cutOff = 0; // text cut off stands below here
-    bool m_cut = false;     // cut back since the last write
-    quint64 m_overwrites = 0;
+    std::ptrdiff_t m_size = 0;
+    std::ptrdiff_t m_capacity;
+    std::ptrdiff_t m_cutOff = 0; // text cut off stands below here
+    bool m_cut = false;          // cut back since the last write
+    std::uint64_t m_overwrites = 0;
 
     // Where text was written over, oldest first, keeping only the lowest place of the writes
     // since each: both the count and the place rise along the list.
     struct Overwrite
     {
-        quint64 count;
-        qsizetype from;
+        std::uint64_t count;
+        std::ptrdiff_t from;
     };
     std::vector<Overwrite> m_overwriteLog;
 };

@@ -4,20 +4,19 @@ namespace vantrel::internal {
 
 namespace {
 
-bool isRemovedWhiteSpace(QChar c)
+bool isRemovedWhiteSpace(char16_t c)
 {
     return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
 }
 
 } // namespace
 
-QString normalise(const QString &raw)
+namespace {
+
+// Reading runs ahead of writing, so in and out may be the same buffer.
+char16_t *normaliseInto(const char16_t *in, std::ptrdiff_t length, char16_t *out)
 {
-    QString normalised(raw.size(), Qt::Uninitialized);
-    QChar *out = normalised.data();
-    const QChar *const in = raw.constData();
-    const qsizetype length = raw.size();
-    for (qsizetype i = 0; i < length; ++i) {
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
         // Everything removed is a control character or the space.
         if (in[i] <= u' ' && isRemovedWhiteSpace(in[i]))
             continue;
@@ -28,17 +27,35 @@ QString normalise(const QString &raw)
             *out++ = in[i];
         }
     }
-    normalised.truncate(out - normalised.constData());
+    *out = u'\0';
+    return out;
+}
+
+} // namespace
+
+NormalisedText normalise(std::u16string_view raw)
+{
+    NormalisedText normalised;
+    // Left uninitialised: every character read is written first.
+    normalised.text.reset(new char16_t[raw.size() + 1]);
+    normalised.length =
+        normaliseInto(raw.data(), std::ptrdiff_t(raw.size()), normalised.text.get()) -
+        normalised.text.get();
     return normalised;
 }
 
-// Found by normalising again: only refused inputs need it.
-qsizetype rawPosition(const QString &raw, qsizetype normalisedPosition)
+std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length)
 {
-    const QChar *const in = raw.constData();
-    const qsizetype length = raw.size();
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < length; ++i) {
+    return normaliseInto(text, std::ptrdiff_t(length), text) - text;
+}
+
+// Found by normalising again: only refused inputs need it.
+std::ptrdiff_t rawPosition(std::u16string_view raw, std::ptrdiff_t normalisedPosition)
+{
+    const char16_t *const in = raw.data();
+    const std::ptrdiff_t length = std::ptrdiff_t(raw.size());
+    std::ptrdiff_t position = 0;
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
         if (isRemovedWhiteSpace(in[i]))
             continue;
         if (position == normalisedPosition)
@@ -50,23 +67,23 @@ qsizetype rawPosition(const QString &raw, qsizetype normalisedPosition)
     return length;
 }
 
-qsizetype endOfContent(const QString &raw)
+std::ptrdiff_t endOfContent(std::u16string_view raw)
 {
-    qsizetype end = raw.size();
-    while (end > 0 && isRemovedWhiteSpace(raw.at(end - 1)))
+    std::ptrdiff_t end = std::ptrdiff_t(raw.size());
+    while (end > 0 && isRemovedWhiteSpace(raw[std::size_t(end - 1)]))
         --end;
     return end;
 }
 
-TextPlace locate(const QString &raw, qsizetype position)
+TextPlace locate(std::u16string_view raw, std::ptrdiff_t position)
 {
-    const QChar *const in = raw.constData();
+    const char16_t *const in = raw.data();
     TextPlace place;
-    for (qsizetype i = 0; i < position; ++i) {
+    for (std::ptrdiff_t i = 0; i < position; ++i) {
         if (in[i] == u'\n') {
             ++place.line;
             place.column = 1;
-        } else if (!in[i].isLowSurrogate() || i == 0 || !in[i - 1].isHighSurrogate()) {
+        } else if (!isLowSurrogate(in[i]) || i == 0 || !isHighSurrogate(in[i - 1])) {
             ++place.column;
         }
     }

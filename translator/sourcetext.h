@@ -7,28 +7,52 @@
 // counted in characters, wide enough for any input the machine can hold. Held by
 // tst_translator's normalisation rows and its stop-place table.
 
-#include <QString>
+#include <cstddef>
+#include <memory>
+#include <string_view>
 
 namespace vantrel::internal {
 
+// The text the rules read, ended by a NUL that no rule matches.
+struct NormalisedText
+{
+    std::unique_ptr<char16_t[]> text;
+    std::ptrdiff_t length = 0;
+};
+
+// Normalises the text in a buffer of at least length + 1 characters in place, and returns the
+// normalised length; a NUL follows it.
+std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length);
+
 // Spells the power operator "^" ("**" scanned left to right without overlap, before white space
-// goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks.
-QString normalise(const QString &raw);
+// goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks. Throws
+// std::bad_alloc when there is no memory for it.
+NormalisedText normalise(std::u16string_view raw);
 
 // The position in the raw text of a position of the normalised text.
-qsizetype rawPosition(const QString &raw, qsizetype normalisedPosition);
+std::ptrdiff_t rawPosition(std::u16string_view raw, std::ptrdiff_t normalisedPosition);
 
 // Just past the last character of the raw text that is not a space, tab or line break: where
 // an input that ends too early needed more.
-qsizetype endOfContent(const QString &raw);
+std::ptrdiff_t endOfContent(std::u16string_view raw);
 
 struct TextPlace
 {
-    qsizetype line = 1;
-    qsizetype column = 1;
+    std::size_t line = 1;
+    std::size_t column = 1;
 };
 
 // The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
-TextPlace locate(const QString &raw, qsizetype position);
+TextPlace locate(std::u16string_view raw, std::ptrdiff_t position);
+
+// Whether a UTF-16 unit is the first or the second half of a surrogate pair.
+constexpr bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xd800 && c < 0xdc00;
+}
+constexpr bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xdc00 && c < 0xe000;
+}
 
 } // namespace vantrel::internal

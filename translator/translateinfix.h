@@ -1,12 +1,14 @@
 #pragma once
 
+// The translator for programs that use Qt: a thin layer over <vantrel/translation.h>, which reads
+// the QString where it stands and writes the postfix text straight into the QString returned.
+
+#include "translation.h"
+
 #include <QString>
 
-// The version of this library; the filter and the dialog report the same one.
-#define VANTREL_VERSION_MAJOR 2
-#define VANTREL_VERSION_MINOR 0
-#define VANTREL_VERSION_PATCH 0
-#define VANTREL_VERSION_STRING "2.0.0"
+#include <limits>
+#include <new>
 
 // Translates one infix input into the postfix text read by the stack evaluator.
 // Returns the empty string when the text is not one complete input of the language, and also
@@ -22,7 +24,7 @@
 // pages used take memory. Deeper input is refused as nested too deeply. At least 64 KiB of stack
 // stay free below the translation's deepest frame for a signal handler without an alternate
 // stack. A translation is not safe for asynchronous cancellation; deferred cancellation works.
-QString translateInfix(const QString &infix);
+inline QString translateInfix(const QString &infix);
 
 // The outcome of one translation, with the reason and place where a refused input stops.
 struct InfixTranslation
@@ -41,4 +43,59 @@ struct InfixTranslation
 };
 
 // Translates like translateInfix and says why a refused input was refused. Never throws.
-InfixTranslation translateInfixDetailed(const QString &infix);
+inline InfixTranslation translateInfixDetailed(const QString &infix);
+
+namespace vantrel::qt {
+
+// The postfix text in a QString.
+class QStringStorage final : public PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        // Qt 5 counts a string's characters in an int.
+        if (size > std::size_t(std::numeric_limits<decltype(text.size())>::max()))
+            throw std::bad_alloc();
+        if (text.isNull())
+            text = QString(decltype(text.size())(size), Qt::Uninitialized);
+        else
+            text.resize(decltype(text.size())(size));
+        return reinterpret_cast<char16_t *>(text.data());
+    }
+    QString text;
+};
+
+inline std::u16string_view view(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())};
+}
+
+inline InfixTranslation infixTranslation(const StoredVerdict &verdict, QStringStorage &storage)
+{
+    InfixTranslation result;
+    if (verdict.accepted)
+        result.postfix = std::move(storage.text);
+    result.nestedTooDeeply = verdict.nestedTooDeeply;
+    result.outOfMemory = verdict.outOfMemory;
+    result.stopsAtEnd = verdict.stopsAtEnd;
+    result.stopLine = qsizetype(verdict.stopLine);
+    result.stopColumn = qsizetype(verdict.stopColumn);
+    return result;
+}
+
+} // namespace vantrel::qt
+
+inline QString translateInfix(const QString &infix)
+{
+    vantrel::qt::QStringStorage storage;
+    const vantrel::StoredVerdict verdict =
+        vantrel::translate(vantrel::qt::view(infix), storage, vantrel::Place::NotWanted);
+    return verdict.accepted ? std::move(storage.text) : QString();
+}
+
+inline InfixTranslation translateInfixDetailed(const QString &infix)
+{
+    vantrel::qt::QStringStorage storage;
+    const vantrel::StoredVerdict verdict = vantrel::translate(vantrel::qt::view(infix), storage);
+    return vantrel::qt::infixTranslation(verdict, storage);
+}

@@ -1,16 +1,17 @@
 #pragma once
 
-// Switches for the project's own tests, fuzzer and benchmarks; not installed.
+// The Qt layer's switches for the project's own tests, fuzzer and benchmarks; not installed.
 
 #include "translateinfix.h"
+#include "translation_testing.h"
 
 namespace vantrel::testing {
 
-// Whether the translator remembers the expressions it may read twice, by start position.
-// Turning it off gives the same results more slowly; it exists so that tests and the fuzzer can
-// compare both paths.
-enum class Memoisation { On, Off };
-
-InfixTranslation translateInfixDetailed(const QString &infix, Memoisation memoisation);
+inline InfixTranslation translateInfixDetailed(const QString &infix, Memoisation memoisation)
+{
+    qt::QStringStorage storage;
+    const StoredVerdict verdict = translate(qt::view(infix), storage, memoisation);
+    return qt::infixTranslation(verdict, storage);
+}
 
 } // namespace vantrel::testing

@@ -1,28 +1,36 @@
 #!/bin/bash
-# Installs the translator library (the "development" component alone) into a temporary prefix,
-# moves that prefix elsewhere to show that the installed files do not depend on where they
-# were put, and then builds a small consumer program twice, through find_package(Vantrel) and
-# through pkg-config, and runs it.
-# Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX [COMPILER_FLAG...]
+# Installs the translator library (the "library" and "development" components alone) into a
+# temporary prefix, moves that prefix elsewhere to show that the installed files do not depend
+# on where they were put, and then builds a small Qt consumer program twice, through
+# find_package(Vantrel) and through pkg-config (vantrel-qt), and runs it; and a C program through
+# pkg-config (vantrel), without Qt.
+# Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR C_CONSUMER_SOURCE CXX [COMPILER_FLAG...]
 # The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 consumer_source=$2
-cxx=$3
-shift 3
+c_consumer=$3
+cxx=$4
+shift 4
 flags=("$@")
 
 make_work
 
-timeout 120 cmake --install "$build_dir" --prefix "$work/prefix" --component development \
-    >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+for component in library development; do
+    timeout 120 cmake --install "$build_dir" --prefix "$work/prefix" --component $component \
+        >>"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+done
 mv "$work/prefix" "$work/moved"
 prefix=$work/moved
 [ -f "$prefix/include/vantrel/translateinfix.h" ] || fail "header not installed"
 [ -z "$(find "$prefix" -path '*/bin/*')" ] || fail "the development component installs programs"
-[ "$(ls "$prefix/include/vantrel")" = translateinfix.h ] ||
-    fail "headers other than the public one installed: $(ls "$prefix/include/vantrel")"
+[ "$(ls "$prefix/include/vantrel" | tr '\n' ' ')" = "translateinfix.h translation.h vantrel.h version.h " ] ||
+    fail "headers other than the public ones installed: $(ls "$prefix/include/vantrel")"
+# Programs built through pkg-config use the shared library; the moved prefix is no place the
+# loader knows.
+LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name "libvantrel.so.*" | head -n 1)")
+export LD_LIBRARY_PATH
 version=$(sed -n 's/^Version: *//p' "$(find "$prefix" -name vantrel.pc)")
 
 expected="[ 1 2 3 * +]
@@ -50,7 +58,7 @@ check_output "find_package(Vantrel)" "$work/cmake-build/consumer"
 # must be position-independent (-fPIC), which Qt's pkg-config files leave to the user.
 PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name vantrel.pc)")
 export PKG_CONFIG_PATH
-pc_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
+pc_flags=$(pkg-config --cflags --libs vantrel-qt) || fail "pkg-config does not know vantrel-qt"
 includedir=$(pkg-config --variable=includedir vantrel)
 [ "$(realpath "$includedir")" = "$(realpath "$prefix/include")" ] ||
     fail "pkg-config does not point into the moved prefix: $includedir"
@@ -58,3 +66,16 @@ includedir=$(pkg-config --variable=includedir vantrel)
 timeout 300 "$cxx" -std=c++17 -fPIC "${flags[@]}" "$consumer_source/main.cpp" -o "$work/pc-consumer" \
     $pc_flags >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "building the consumer with pkg-config"; }
 check_output "pkg-config" "$work/pc-consumer"
+
+# A C program through pkg-config, with the C compiler, and no Qt.
+c_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
+grep -qi qt <<<"$c_flags" && fail "pkg-config's vantrel names Qt: $c_flags"
+# shellcheck disable=SC2086 # the flags are a word list
+timeout 120 cc "${flags[@]}" "$c_consumer" -o "$work/c-consumer" $c_flags >"$work/c.log" 2>&1 ||
+    { cat "$work/c.log"; fail "building a C program with pkg-config's vantrel"; }
+out=$(timeout 10 "$work/c-consumer" '1+2*3' '2(3)') ||
+    fail "the C consumer failed"
+[ "$out" = "[ 1 2 3 * +]
+status 1 at 1:2" ] || fail "the C consumer wrote:
+$out"
+echo "C consumer: ok"

@@ -7,8 +7,30 @@
 
 #include <QtTest>
 
+#include <string>
+
 using vantrel::internal::ExpressionMemo;
 using vantrel::internal::PostfixOutput;
+
+namespace {
+
+class StringStorage final : public vantrel::PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        text.resize(size);
+        return text.data();
+    }
+    std::u16string text;
+};
+
+QString toQString(const std::u16string &text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
 
 class TestTranslatorParts : public QObject
 {
@@ -106,13 +128,14 @@ void TestTranslatorParts::memoRemembersOnlyStartsAfterOpenings()
 // Text cut off comes back while nothing has been written over it, and only then.
 void TestTranslatorParts::outputReusesOnlyIntactText()
 {
-    PostfixOutput output(4);
+    StringStorage storage;
+    PostfixOutput output(storage, 4);
     output.append(u"ab");
     PostfixOutput::Receipt ab = output.receiptSince(0);
     output.cutBack(0);
     QVERIFY(output.reuse(ab)); // taken back in place
-    QCOMPARE(ab.from, qsizetype(0));
-    QCOMPARE(ab.to, qsizetype(2));
+    QCOMPARE(ab.from, std::ptrdiff_t(0));
+    QCOMPARE(ab.to, std::ptrdiff_t(2));
 
     output.append(u"cdefgh"); // grows past the first capacity, keeping what was cut off
     PostfixOutput::Receipt cdefgh = output.receiptSince(2);
@@ -124,22 +147,25 @@ void TestTranslatorParts::outputReusesOnlyIntactText()
     output.cutBack(0);
     QVERIFY(output.reuse(ab));
     output.append(u'z');
-    QCOMPARE(output.size(), qsizetype(3));
+    QCOMPARE(output.size(), std::ptrdiff_t(3));
 
     output.cutBack(0);
     output.append(u'y'); // written over the "a"
     QVERIFY(!output.reuse(ab));
-    QCOMPARE(output.take(), QString("y"));
+    output.finish();
+    QCOMPARE(toQString(storage.text), QString("y"));
 
     // Text that stands higher up is moved down to the end.
-    PostfixOutput moved(4);
+    StringStorage movedStorage;
+    PostfixOutput moved(movedStorage, 4);
     moved.append(u'p');
     moved.append(u"ab");
     PostfixOutput::Receipt high = moved.receiptSince(1);
     moved.cutBack(0);
     QVERIFY(moved.reuse(high));
-    QCOMPARE(high.from, qsizetype(0));
-    QCOMPARE(moved.take(), QString("ab"));
+    QCOMPARE(high.from, std::ptrdiff_t(0));
+    moved.finish();
+    QCOMPARE(toQString(movedStorage.text), QString("ab"));
 }
 
 QTEST_APPLESS_MAIN(TestTranslatorParts)

@@ -25,13 +25,14 @@
 // after each "(" (expressionmemo.h), and nested constructs run where the stack has room
 // (stackroom.h).
 
-#include "translateinfix.h"
-#include "translateinfix_testing.h"
+#include "translation.h"
+#include "translation_testing.h"
 
 #include "parsecontext.h"
 #include "sourcetext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace vantrel::internal {
@@ -40,8 +41,8 @@ namespace {
 
 struct Function
 {
-    QStringView name;
-    QStringView output;
+    std::u16string_view name;
+    std::u16string_view output;
     int arguments;
 };
 
@@ -68,7 +69,7 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
-using Rule = bool (*)(Context &, qsizetype &);
+using Rule = bool (*)(Context &, std::ptrdiff_t &);
 
 bool isDigit(char16_t c)
 {
@@ -83,17 +84,17 @@ bool isExponentLetter(char16_t c)
     return c == u'e' || c == u'E' || c == u'd' || c == u'D';
 }
 
-bool parseExpression(Context &ctx, qsizetype &cursor);
-bool parseSum(Context &ctx, qsizetype &cursor);
-bool parseConditional(Context &ctx, qsizetype &cursor);
-bool parseDisjunction(Context &ctx, qsizetype &cursor);
-bool parseCondition(Context &ctx, qsizetype &cursor);
+bool parseExpression(Context &ctx, std::ptrdiff_t &cursor);
+bool parseSum(Context &ctx, std::ptrdiff_t &cursor);
+bool parseConditional(Context &ctx, std::ptrdiff_t &cursor);
+bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor);
+bool parseCondition(Context &ctx, std::ptrdiff_t &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
 // The operand rule and the operators are template arguments, so that the levels of one chain
 // compile into one function: each nested parenthesis then costs one stack frame for all of them.
 template <Rule operand, char16_t... operators>
-bool parseOperatorChain(Context &ctx, qsizetype &cursor)
+bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         if (!operand(ctx, cursor))
@@ -113,11 +114,11 @@ bool parseOperatorChain(Context &ctx, qsizetype &cursor)
 // number -> {digit | "."} [("e" | "E" | "d" | "D") ["+" | "-"] number]
 // The exponent is itself a number, so "1e2e3" is one number; it is read in a loop rather than
 // by recursion so that a long run of exponents cannot exhaust the stack.
-bool parseNumber(Context &ctx, qsizetype &cursor)
+bool parseNumber(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     for (;;) {
-        const qsizetype digits = cursor;
+        const std::ptrdiff_t digits = cursor;
         cursor = ctx.skip(cursor, [](char16_t c) { return isDigit(c) || c == u'.'; });
         ctx.writeInput(digits, cursor);
         if (!isExponentLetter(ctx.at(cursor)))
@@ -134,9 +135,9 @@ bool parseNumber(Context &ctx, qsizetype &cursor)
 }
 
 // Reads a name without writing it: ("%" | "#" | letter) {letter | digit}, not followed by "(".
-bool readName(Context &ctx, qsizetype &cursor)
+bool readName(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     const char16_t first = ctx.at(cursor);
     if (first != u'%' && first != u'#' && !isLetter(first))
         return false;
@@ -150,9 +151,9 @@ bool readName(Context &ctx, qsizetype &cursor)
 }
 
 // name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
-bool parseName(Context &ctx, qsizetype &cursor)
+bool parseName(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype start = cursor;
+    const std::ptrdiff_t start = cursor;
     if (!readName(ctx, cursor))
         return false;
     ctx.writeName(start, cursor);
@@ -161,12 +162,12 @@ bool parseName(Context &ctx, qsizetype &cursor)
 
 // functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
 // Arguments are sums, so a conditional expression needs its own parentheses there.
-bool parseFunctionCall(Context &ctx, qsizetype &cursor)
+bool parseFunctionCall(Context &ctx, std::ptrdiff_t &cursor)
 {
-    const qsizetype afterName = ctx.skip(cursor, isLetter);
+    const std::ptrdiff_t afterName = ctx.skip(cursor, isLetter);
     if (ctx.at(afterName) != u'(')
         return false;
-    const QStringView name = ctx.input(cursor, afterName);
+    const std::u16string_view name = ctx.input(cursor, afterName);
     const auto function = std::find_if(std::begin(functions), std::end(functions), [name](auto &f) {
         return f.name.size() == name.size() && std::equal(name.begin(), name.end(), f.name.begin());
     });
@@ -176,7 +177,7 @@ bool parseFunctionCall(Context &ctx, qsizetype &cursor)
         cursor = afterName + 1;
         ctx.output.append(u' ');
         for (int argument = 1; argument <= function->arguments; ++argument) {
-            const QStringView closing = argument < function->arguments ? u"," : u")";
+            const std::u16string_view closing = argument < function->arguments ? u"," : u")";
             if (!parseSum(ctx, cursor) || !ctx.expect(cursor, closing))
                 return false;
             ctx.output.append(u' ');
@@ -187,7 +188,7 @@ bool parseFunctionCall(Context &ctx, qsizetype &cursor)
 }
 
 // operand -> ["-" | "+"] ("(" expression ")" | functionCall | name | number)
-bool parseOperand(Context &ctx, qsizetype &cursor)
+bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         const bool negated = ctx.at(cursor) == u'-';
@@ -219,44 +220,46 @@ bool parseOperand(Context &ctx, qsizetype &cursor)
 }
 
 // power -> operand {"^" operand}
-bool parsePower(Context &ctx, qsizetype &cursor)
+// The levels of a chain are inlined into the one above, so that each nested parenthesis costs
+// one stack frame for all of them.
+VANTREL_ALWAYS_INLINE bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
 }
 
 // term -> power {("*" | "/") power}
-bool parseTerm(Context &ctx, qsizetype &cursor)
+VANTREL_ALWAYS_INLINE bool parseTerm(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parsePower, u'*', u'/'>(ctx, cursor);
 }
 
 // sum -> term {("+" | "-") term}
-bool parseSum(Context &ctx, qsizetype &cursor)
+bool parseSum(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseTerm, u'+', u'-'>(ctx, cursor);
 }
 
 // expression -> conditional | sum
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
-bool parseExpression(Context &ctx, qsizetype &cursor)
+bool parseExpression(Context &ctx, std::ptrdiff_t &cursor)
 {
     return ctx.rememberedExpression(
         cursor, [&] { return parseConditional(ctx, cursor) || parseSum(ctx, cursor); });
 }
 
 // Tried in this order, so that "<=" is not read as "<" followed by "=".
-constexpr QStringView relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
+constexpr std::u16string_view relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
 
 // condition -> expression relation expression | "(" disjunction ")" | "!" condition
 // The comparison comes first even before "(": "(a+1)<b" compares a parenthesised sum, while in
 // "(a<b)" the comparison fails inside the parentheses and the text is read again as a
 // parenthesised condition.
-bool parseCondition(Context &ctx, qsizetype &cursor)
+bool parseCondition(Context &ctx, std::ptrdiff_t &cursor)
 {
     const bool comparison = attempt(ctx, cursor, [&] {
         if (!parseExpression(ctx, cursor))
             return false;
-        for (QStringView relation : relationalOperators) {
+        for (std::u16string_view relation : relationalOperators) {
             if (!ctx.expect(cursor, relation))
                 continue;
             ctx.output.append(u' ');
@@ -289,22 +292,22 @@ bool parseCondition(Context &ctx, qsizetype &cursor)
 }
 
 // conjunction -> condition {"&" condition}
-bool parseConjunction(Context &ctx, qsizetype &cursor)
+bool parseConjunction(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseCondition, u'&'>(ctx, cursor);
 }
 
 // disjunction -> conjunction {"|" conjunction}
-bool parseDisjunction(Context &ctx, qsizetype &cursor)
+bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseConjunction, u'|'>(ctx, cursor);
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
 // A condition or branch that is empty refuses the whole conditional.
-bool parseConditional(Context &ctx, qsizetype &cursor)
+bool parseConditional(Context &ctx, std::ptrdiff_t &cursor)
 {
-    qsizetype afterKeyword = cursor;
+    std::ptrdiff_t afterKeyword = cursor;
     if (!ctx.expect(afterKeyword, u"if("))
         return false;
     return ctx.nested(cursor, [&] {
@@ -324,13 +327,13 @@ bool parseConditional(Context &ctx, qsizetype &cursor)
 }
 
 // rangeDefinition -> name "[" [number] "," [number] "]"
-bool parseRangeDefinition(Context &ctx, qsizetype &cursor)
+bool parseRangeDefinition(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
-        const qsizetype nameStart = cursor;
+        const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
-        const qsizetype nameEnd = cursor;
+        const std::ptrdiff_t nameEnd = cursor;
         if (!ctx.expect(cursor, u"["))
             return false;
         if (!parseNumber(ctx, cursor))
@@ -351,13 +354,13 @@ bool parseRangeDefinition(Context &ctx, qsizetype &cursor)
 
 // assignment -> name "=" expression
 // An empty right side is refused: it would store nothing.
-bool parseAssignment(Context &ctx, qsizetype &cursor)
+bool parseAssignment(Context &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
-        const qsizetype nameStart = cursor;
+        const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
-        const qsizetype nameEnd = cursor;
+        const std::ptrdiff_t nameEnd = cursor;
         if (!ctx.expect(cursor, u"=") || !parseExpression(ctx, cursor))
             return false;
         ctx.output.append(u" =");
@@ -370,7 +373,7 @@ bool parseAssignment(Context &ctx, qsizetype &cursor)
 // Always matches; every statement and the final expression are written after a space, so even
 // a missing final expression leaves its space. A statement not followed by ";" is not one of
 // the sequence.
-void parseStatements(Context &ctx, qsizetype &cursor)
+void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
 {
     for (Rule statement : {parseRangeDefinition, parseAssignment}) {
         while (attempt(ctx, cursor, [&] {
@@ -383,16 +386,36 @@ void parseStatements(Context &ctx, qsizetype &cursor)
     parseExpression(ctx, cursor);
 }
 
-void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslation &result)
+// The raw input as places are found in it: a view of it, or a buffer that holds the normalised
+// text meanwhile, into which restore writes the raw text again when a refused input needs it.
+struct RawText
 {
-    const QString normalised = normalise(infix);
-    Context ctx(normalised, memoise);
-    qsizetype cursor = 0;
+    std::u16string_view text;
+    char16_t *buffer = nullptr;
+    void (*restore)(char16_t *buffer, void *context) = nullptr;
+    void *context = nullptr;
+};
+
+void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
+               StoredVerdict &result)
+{
+    NormalisedText normalised;
+    const char16_t *text;
+    if (raw.buffer) {
+        text = raw.buffer;
+        normalised.length = normaliseInPlace(raw.buffer, raw.text.size());
+    } else {
+        normalised = normalise(raw.text);
+        text = normalised.text.get();
+    }
+    Context ctx(text, normalised.length, storage, memoise);
+    std::ptrdiff_t cursor = 0;
     bool outOfMemory = false;
     try {
         parseStatements(ctx, cursor);
         if (ctx.gaveUp == Context::GaveUp::No && cursor == ctx.inputLength) {
-            result.postfix = ctx.output.take();
+            result.postfixLength = std::size_t(ctx.output.finish());
+            result.accepted = true;
             return;
         }
     } catch (const std::bad_alloc &) {
@@ -402,8 +425,11 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     result.outOfMemory = outOfMemory || ctx.gaveUp == Context::GaveUp::OutOfMemory;
     if (!wantStop)
         return;
+    if (raw.buffer)
+        raw.restore(raw.buffer, raw.context);
+    const std::u16string_view infix = raw.text;
     // The input must end where the sequence stops, so that place was compared too.
-    const qsizetype stop =
+    const std::ptrdiff_t stop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
     TextPlace place;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
@@ -416,15 +442,17 @@ void translate(const QString &infix, bool memoise, bool wantStop, InfixTranslati
     result.stopColumn = place.column;
 }
 
-InfixTranslation translateDetailed(const QString &infix, bool memoise,
-                                   bool wantStop = true) noexcept
+} // namespace
+
+StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise,
+                              bool wantStop) noexcept
 {
-    InfixTranslation result;
+    StoredVerdict result;
     try {
-        translate(infix, memoise, wantStop, result);
+        translate(raw, storage, memoise, wantStop, result);
     } catch (const std::bad_alloc &) {
         // Memory ran out before the rules began (the normalised copy, the memo or the output).
-        result = InfixTranslation();
+        result = StoredVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;
         result.stopColumn = 1;
@@ -432,22 +460,63 @@ InfixTranslation translateDetailed(const QString &infix, bool memoise,
     return result;
 }
 
+namespace {
+
+// The postfix text in a standard string.
+class StringStorage final : public PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        text.resize(size);
+        return text.data();
+    }
+    std::u16string text;
+};
+
 } // namespace
+
+Translation translateToString(std::u16string_view infix, bool memoise) noexcept
+{
+    Translation result;
+    StringStorage storage;
+    static_cast<Verdict &>(result) = translateStored({infix}, storage, memoise, true);
+    if (result.accepted)
+        result.postfix = std::move(storage.text);
+    return result;
+}
 
 } // namespace vantrel::internal
 
-QString translateInfix(const QString &infix)
+vantrel::StoredVerdict
+vantrel::internal::translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
+                                     void (*restore)(char16_t *buffer, void *context),
+                                     void *context) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, true, false).postfix;
+    return translateStored({std::u16string_view(buffer, length), buffer, restore, context}, storage,
+                           true, true);
 }
 
-InfixTranslation translateInfixDetailed(const QString &infix)
+vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, true);
+    return internal::translateToString(infix, true);
 }
 
-InfixTranslation vantrel::testing::translateInfixDetailed(const QString &infix,
-                                                          Memoisation memoisation)
+vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
+                                          Place place) noexcept
 {
-    return vantrel::internal::translateDetailed(infix, memoisation == Memoisation::On);
+    return internal::translateStored({infix}, storage, true, place == Place::Wanted);
+}
+
+vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,
+                                                   PostfixStorage &storage,
+                                                   Memoisation memoisation) noexcept
+{
+    return internal::translateStored({infix}, storage, memoisation == Memoisation::On, true);
+}
+
+vantrel::Translation vantrel::testing::translate(std::u16string_view infix,
+                                                 Memoisation memoisation) noexcept
+{
+    return internal::translateToString(infix, memoisation == Memoisation::On);
 }

@@ -1,0 +1,42 @@
+#!/bin/bash
+# The shared library's ABI against the baseline kept in the repository.
+#   abi.sh check LIBRARY BASELINE HEADER...   fails when the library breaks the baseline's ABI
+#   abi.sh accept LIBRARY BASELINE HEADER...  makes the library's ABI the new baseline
+# Only the types and functions of the public headers count. Added functions pass; any other
+# change fails, since abidiff cannot tell a harmless one from a break for certain: a change that
+# is meant, and compatible or made with a new major version, is accepted into the baseline.
+# shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
+. "$(dirname "$0")/../support/preamble.sh"
+mode=$1
+library=$2
+baseline=$3
+shift 3
+headers=()
+for header in "$@"; do
+    headers+=(--header-file "$header")
+done
+command -v abidw >/dev/null || fail "abidw not found (Debian package abigail-tools)"
+
+make_work
+abidw --no-corpus-path --no-comp-dir-path "${headers[@]}" "$library" >"$work/current.abi" ||
+    fail "abidw could not read $library"
+case $mode in
+accept)
+    cp "$work/current.abi" "$baseline"
+    echo "ABI baseline written to $baseline"
+    ;;
+check)
+    [ -f "$baseline" ] || fail "no baseline $baseline; make one with: $0 accept $*"
+    status=0
+    abidiff --no-added-syms "$baseline" "$work/current.abi" >"$work/diff" || status=$?
+    cat "$work/diff"
+    # abidiff's status is a bit field: 4 an ABI change, 8 an incompatible one; 1 and 2 errors.
+    ((status & 3)) && fail "abidiff could not compare (status $status)"
+    ((status & 12)) && fail "the library changes the ABI of $baseline; if that is intended, and
+compatible or made with a new major version, accept it with: cmake --build BUILD --target abi_accept"
+    echo "ABI: compatible with the baseline"
+    ;;
+*)
+    fail "mode must be check or accept"
+    ;;
+esac

@@ -1,0 +1,322 @@
+// The translator's core through its C and C++ entries, with the C++ standard library and POSIX
+// threads alone, so that it runs wherever the core is cross-built: the shared case table, the
+// places of refused input, bad arguments, deep input, small caller stacks and threads.
+//
+// Usage: tst_core [LEVELS]; LEVELS sizes the deep input (1,000,000 when not given).
+
+#include "stackroom.h"
+#include "translation.h"
+#include "translation_testing.h"
+#include "translatorcases.h"
+#include "vantrel.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void fail(const std::string &what)
+{
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    ++failures;
+}
+
+// UTF-8 to UTF-16, for the case table's valid text.
+std::u16string utf16(std::string_view utf8)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t count = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+        char32_t c = count == 0 ? lead : lead & (0x3f >> count);
+        for (std::size_t k = 1; k <= count; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+        if (c >= 0x10000) {
+            out += char16_t(0xd800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+        } else {
+            out += char16_t(c);
+        }
+        i += count + 1;
+    }
+    return out;
+}
+
+std::string ascii(const std::u16string &text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// What the C entry gives for UTF-8 text: the postfix text, or empty for any refusal.
+std::string viaC(std::string_view input, vantrel_status *status = nullptr)
+{
+    vantrel_translation result;
+    const vantrel_status returned = vantrel_translate(input.data(), input.size(), &result);
+    std::string postfix;
+    if (returned != result.status)
+        fail("vantrel_translate returns a status other than the one it stores");
+    if (result.status == VANTREL_OK) {
+        postfix.assign(result.postfix, result.postfix_length);
+        if (result.postfix[result.postfix_length] != '\0')
+            fail("the postfix text is not NUL-terminated");
+    } else if (result.postfix) {
+        fail("a refused input has postfix text");
+    }
+    vantrel_translation_free(&result);
+    if (status)
+        *status = returned;
+    return postfix;
+}
+
+std::string viaUtf16(const std::u16string &input)
+{
+    vantrel_translation result;
+    vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(input.data()), input.size(),
+                            &result);
+    std::string postfix = result.postfix ? std::string(result.postfix, result.postfix_length) : "";
+    vantrel_translation_free(&result);
+    return postfix;
+}
+
+// Every entry agrees with the table and with each other, with the memo and without it.
+void caseTable()
+{
+    for (const translatorcases::Table &table : translatorcases::tables) {
+        for (const translatorcases::Case &c : table) {
+            const std::string name = std::string(table.name) + ": " + c.name;
+            const std::string expected(c.postfix);
+            const std::u16string input = utf16(c.input);
+            if (viaC(c.input) != expected)
+                fail(name + ": vantrel_translate gives \"" + viaC(c.input) + "\"");
+            if (viaUtf16(input) != expected)
+                fail(name + ": vantrel_translate_utf16 gives \"" + viaUtf16(input) + "\"");
+            const vantrel::Translation core = vantrel::translate(input);
+            if (ascii(core.postfix) != expected || core.accepted == expected.empty())
+                fail(name + ": vantrel::translate gives \"" + ascii(core.postfix) + "\"");
+            using vantrel::testing::Memoisation;
+            const vantrel::Translation plain = vantrel::testing::translate(input, Memoisation::Off);
+            if (plain.postfix != core.postfix || plain.stopLine != core.stopLine ||
+                plain.stopColumn != core.stopColumn || plain.stopsAtEnd != core.stopsAtEnd)
+                fail(name + ": the memo changes the outcome");
+        }
+    }
+}
+
+struct PlaceCase
+{
+    const char *name;
+    std::string_view input;
+    vantrel_status status;
+    std::size_t line, column;
+    int stopsAtEnd;
+};
+
+// UTF-8 that is refused, and where; a character of several bytes is one column.
+constexpr PlaceCase utf8Places[] = {
+    {"ends early", "1+", VANTREL_REFUSED, 1, 3, 1},
+    {"ends early before white space", "1+ \n\t", VANTREL_REFUSED, 1, 3, 1},
+    {"stray character", "1+2)", VANTREL_REFUSED, 1, 4, 0},
+    {"third line", "1+\n2+\n)", VANTREL_REFUSED, 3, 1, 0},
+    {"after a character outside the BMP", "a+\xf0\x9d\x91\xa5+?", VANTREL_REFUSED, 1, 3, 0},
+    {"after two-byte characters", "\xc3\xa9\xc3\xa9", VANTREL_REFUSED, 1, 1, 0},
+    {"NUL", std::string_view("1+\0", 3), VANTREL_REFUSED, 1, 3, 0},
+    {"lead byte before ASCII", "1+\xc3(", VANTREL_INVALID_UTF8, 1, 3, 0},
+    {"cut off at the end", "\xe2\x82", VANTREL_INVALID_UTF8, 1, 1, 0},
+    {"overlong on line 2", "ab\n\xc0\x80", VANTREL_INVALID_UTF8, 2, 1, 0},
+    {"overlong three bytes", "\xe0\x80\xaf", VANTREL_INVALID_UTF8, 1, 1, 0},
+    {"surrogate", "1\xed\xa0\x80", VANTREL_INVALID_UTF8, 1, 2, 0},
+    {"past U+10FFFF", "\xf4\x90\x80\x80", VANTREL_INVALID_UTF8, 1, 1, 0},
+    {"lone continuation byte", "x\xf0\x9d\x91\xa5\x80", VANTREL_INVALID_UTF8, 1, 3, 0},
+    {"byte 0xFF", "(1)\xff", VANTREL_INVALID_UTF8, 1, 4, 0},
+};
+
+// UTF-16, whose unpaired surrogates are characters no rule accepts.
+struct Utf16PlaceCase
+{
+    const char *name;
+    std::u16string_view input;
+    std::size_t line, column;
+};
+constexpr char16_t loneHigh[] = {u'1', u'+', 0xd800, u'+', u'2'};
+constexpr char16_t loneLow[] = {0xdc00};
+constexpr char16_t reversedPair[] = {u'a', 0xdc65, 0xd835, u'b'};
+constexpr char16_t pairInParentheses[] = {u'(', 0xd835, 0xdc65, u')', u'+', u'b', u')'};
+constexpr Utf16PlaceCase utf16Places[] = {
+    {"lone high surrogate", {loneHigh, 5}, 1, 3},
+    {"lone low surrogate", {loneLow, 1}, 1, 1},
+    {"reversed pair", {reversedPair, 4}, 1, 2},
+    {"pair in parentheses", {pairInParentheses, 7}, 1, 2},
+};
+
+void refusedPlaces()
+{
+    for (const PlaceCase &c : utf8Places) {
+        vantrel_translation result;
+        vantrel_translate(c.input.data(), c.input.size(), &result);
+        if (result.status != c.status || result.line != c.line || result.column != c.column ||
+            result.stops_at_end != c.stopsAtEnd || result.postfix)
+            fail(std::string("UTF-8 place, ") + c.name + ": status " +
+                 std::to_string(result.status) + " at " + std::to_string(result.line) + ":" +
+                 std::to_string(result.column));
+        vantrel_translation_free(&result);
+    }
+    for (const Utf16PlaceCase &c : utf16Places) {
+        vantrel_translation result;
+        vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(c.input.data()), c.input.size(),
+                                &result);
+        if (result.status != VANTREL_REFUSED || result.line != c.line || result.column != c.column)
+            fail(std::string("UTF-16 place, ") + c.name + ": status " +
+                 std::to_string(result.status) + " at " + std::to_string(result.line) + ":" +
+                 std::to_string(result.column));
+        const vantrel::Translation core = vantrel::translate(c.input);
+        if (core.accepted || core.stopLine != c.line || core.stopColumn != c.column)
+            fail(std::string("UTF-16 place through C++, ") + c.name);
+        vantrel_translation_free(&result);
+    }
+}
+
+// NULL with length 0 is the empty input; what cannot be an input or hold a result is said so.
+void badArguments()
+{
+    const std::string empty = viaC("");
+    vantrel_translation result;
+    if (vantrel_translate(nullptr, 0, &result) != VANTREL_OK ||
+        std::string(result.postfix, result.postfix_length) != empty)
+        fail("NULL UTF-8 with length 0 is not the empty input");
+    vantrel_translation_free(&result);
+    if (vantrel_translate_utf16(nullptr, 0, &result) != VANTREL_OK ||
+        std::string(result.postfix, result.postfix_length) != empty)
+        fail("NULL UTF-16 with length 0 is not the empty input");
+    vantrel_translation_free(&result);
+    vantrel_translation_free(&result); // freeing twice is harmless
+    vantrel_translation_free(nullptr);
+    if (vantrel_translate(nullptr, 3, &result) != VANTREL_INVALID_ARGUMENT || result.postfix)
+        fail("NULL UTF-8 with a length is taken");
+    if (vantrel_translate_utf16(nullptr, 3, &result) != VANTREL_INVALID_ARGUMENT)
+        fail("NULL UTF-16 with a length is taken");
+    if (vantrel_translate("1", 1, nullptr) != VANTREL_INVALID_ARGUMENT ||
+        vantrel_translate_utf16(nullptr, 0, nullptr) != VANTREL_INVALID_ARGUMENT)
+        fail("a NULL result is written to");
+    if (std::string_view(vantrel_version()) != VANTREL_VERSION_STRING)
+        fail("vantrel_version differs from the header's version");
+}
+
+// levels nested sums, "1+(1+(...(1)...))", and their postfix text, built separately.
+std::string nestedSums(std::size_t levels)
+{
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "1+(";
+    text += '1';
+    text.append(levels, ')');
+    return text;
+}
+std::string nestedSumsPostfix(std::size_t levels)
+{
+    std::string text;
+    for (std::size_t i = 0; i <= levels; ++i)
+        text += " 1";
+    for (std::size_t i = 0; i < levels; ++i)
+        text += " +";
+    return text;
+}
+
+void deepInput(std::size_t levels)
+{
+    if (viaC(nestedSums(levels)) != nestedSumsPostfix(levels))
+        fail("nested sums, " + std::to_string(levels) + " levels");
+    const std::string parentheses = std::string(levels, '(') + "1" + std::string(levels, ')');
+    if (viaC(parentheses) != " 1")
+        fail("nested parentheses, " + std::to_string(levels) + " levels");
+}
+
+struct DeepJob
+{
+    std::size_t levels;
+    bool translated = false;
+};
+
+void *deepJob(void *data)
+{
+    auto *job = static_cast<DeepJob *>(data);
+    job->translated = viaC(nestedSums(job->levels)) == nestedSumsPostfix(job->levels);
+    return nullptr;
+}
+
+// A caller stack just larger than what the translation may take of it.
+void smallCallerStack(std::size_t levels)
+{
+    using vantrel::internal::StackRoom;
+    const long minimum = sysconf(_SC_THREAD_STACK_MIN);
+    const std::size_t size =
+        std::max<std::size_t>(StackRoom::callerStackUse + StackRoom::reserve + 16 * 1024,
+                              minimum > 0 ? std::size_t(minimum) : 0);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (pthread_attr_setstacksize(&attributes, size) != 0) {
+        fail("cannot ask for a stack of " + std::to_string(size) + " bytes");
+        return;
+    }
+    DeepJob job{levels};
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, deepJob, &job) != 0) {
+        fail("cannot start a thread");
+        return;
+    }
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (!job.translated)
+        fail("nested sums on a " + std::to_string(size) + "-byte stack");
+}
+
+// Threads translating at once each get their own results.
+void threads()
+{
+    std::vector<std::thread> workers;
+    std::vector<int> wrong(4, 0);
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        workers.emplace_back([t, &wrong] {
+            for (int round = 0; round < 20; ++round) {
+                const std::size_t levels = 50 * t + std::size_t(round);
+                if (viaC(nestedSums(levels)) != nestedSumsPostfix(levels))
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        if (wrong[t])
+            fail("thread " + std::to_string(t) + " got " + std::to_string(wrong[t]) +
+                 " wrong results");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::size_t levels = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    caseTable();
+    refusedPlaces();
+    badArguments();
+    deepInput(levels);
+    smallCallerStack(levels);
+    threads();
+    if (failures) {
+        std::fprintf(stderr, "%d checks failed\n", failures);
+        return 1;
+    }
+    std::puts("all checks passed");
+    return 0;
+}

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Cross-builds the translator's core and its own test, tst_core (the shared case table, deep
+# input, a small caller stack, threads), with Debian's cross compilers, and runs it under qemu's
+# user-mode emulation. Linking statically spares qemu a sysroot. Every processor is tried, and
+# the summary names each one's outcome.
+# Usage: run.sh SOURCE_DIR BUILD_ROOT LEVELS [PROCESSOR...]
+#   PROCESSOR: aarch64, i686, s390x or riscv64 (all four when none is named); LEVELS sizes the
+#   deep input for the emulator's speed.
+set -u
+source_dir=$1
+build_root=$2
+levels=$3
+shift 3
+processors=("$@")
+((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64)
+jobs=$(nproc)
+
+summary=()
+status=0
+for processor in "${processors[@]}"; do
+    triplet=$processor-linux-gnu
+    case $processor in
+    i686) qemu=qemu-i386-static ;;
+    *) qemu=qemu-$processor-static ;;
+    esac
+    dir=$build_root/$processor
+    log=$dir.log
+    mkdir -p "$build_root"
+    echo "== $processor: building with $triplet-g++, running under $qemu"
+    start=$SECONDS
+    if ! cmake -S "$source_dir" -B "$dir" -DVANTREL_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" \
+        -DCMAKE_C_COMPILER="$triplet-gcc" -DCMAKE_CXX_COMPILER="$triplet-g++" \
+        -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR="$qemu" \
+        -DVANTREL_CORE_TEST_LEVELS="$levels" >"$log" 2>&1 ||
+        ! cmake --build "$dir" -j"$jobs" --target tst_core >>"$log" 2>&1; then
+        tail -n 30 "$log"
+        summary+=("$processor: FAILED to build (see $log)")
+        status=1
+        continue
+    fi
+    if ctest --test-dir "$dir" -R '^core$' --output-on-failure --timeout 900; then
+        summary+=("$processor: passed in $((SECONDS - start)) s ($levels levels)")
+    else
+        summary+=("$processor: FAILED")
+        status=1
+    fi
+done
+printf '%s\n' "Other processors under qemu:" "${summary[@]}"
+exit $status

@@ -1,0 +1,80 @@
+#pragma once
+
+// The translator for C++ programs, on the standard library alone. <vantrel/translateinfix.h>
+// gives the same to programs that use Qt, and <vantrel/vantrel.h> to C and other languages.
+
+#include "version.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#define VANTREL_API
+#else
+#define VANTREL_API __attribute__((visibility("default")))
+#endif
+
+namespace vantrel {
+
+// The outcome of one translation, with the reason and place where a refused input stops.
+struct Verdict
+{
+    bool accepted = false;
+    bool nestedTooDeeply = false; // refused because its nesting outgrew the stack budget
+    bool outOfMemory = false;     // refused because memory or a stack segment could not be had
+    bool stopsAtEnd = false;      // refused input: it ended where more was expected
+    // The place where a refused input stops, 1-based, in the raw input: its line, and its column
+    // in characters (a surrogate pair is one). For input that ends where more was expected, this
+    // is just past its last character that is not a space, tab or line break. An unpaired
+    // surrogate is one character, and no rule accepts it.
+    std::size_t stopLine = 0;
+    std::size_t stopColumn = 0;
+};
+
+struct Translation : Verdict
+{
+    // The postfix text read by the stack evaluator, all ASCII; empty when refused.
+    std::u16string postfix;
+};
+
+// Translates one infix input into the postfix text read by the stack evaluator, and says why a
+// refused input was refused. Never throws: out of memory is an answer.
+//
+// Calls are thread-safe: a translation keeps no state between calls and shares none with other
+// threads. The library starts no threads. Nesting of any depth up to the budget below is
+// translated on the calling thread: a translation uses at most 48 KiB of the caller's stack
+// (measured from the frame of the call) and continues deeper constructs on stack segments it maps
+// for itself (a thread keeps the first 768 KiB of them for its next translation, until it ends).
+// Those segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build,
+// whose frames are larger), which is more than 1,000,000 levels of every nesting form; only the
+// pages used take memory. Deeper input is refused as nested too deeply. At least 64 KiB of stack
+// stay free below the translation's deepest frame for a signal handler without an alternate
+// stack. A translation is not safe for asynchronous cancellation; deferred cancellation works.
+VANTREL_API Translation translate(std::u16string_view infix) noexcept;
+
+// Where a layer over the translator keeps the postfix text, so that it needs no copy: Qt's
+// layer writes straight into a QString.
+class PostfixStorage
+{
+public:
+    // Makes the storage hold size characters, keeping the first ones it held up to that size,
+    // and returns them. Throws std::bad_alloc when there is no memory for them.
+    virtual char16_t *resize(std::size_t size) = 0;
+
+protected:
+    ~PostfixStorage() = default;
+};
+
+// Translates like translate, leaving the postfix text of an accepted input, and only that, in
+// the storage's first postfixLength characters. Never throws. Finding a refused input's place
+// takes a pass over it, which a caller that only wants the text can do without.
+struct StoredVerdict : Verdict
+{
+    std::size_t postfixLength = 0;
+};
+enum class Place { Wanted, NotWanted };
+VANTREL_API StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
+                                    Place place = Place::Wanted) noexcept;
+
+} // namespace vantrel

@@ -1,0 +1,231 @@
+// The C interface: UTF-8 in and out, status codes for every outcome, no exception across it.
+
+#include "vantrel.h"
+
+#include "translation.h"
+#include "translation_testing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// The postfix text in memory from malloc, which the caller releases with free.
+class MallocStorage final : public vantrel::PostfixStorage
+{
+public:
+    MallocStorage() = default;
+    MallocStorage(const MallocStorage &) = delete;
+    MallocStorage &operator=(const MallocStorage &) = delete;
+    ~MallocStorage() { std::free(m_data); }
+
+    char16_t *resize(std::size_t size) override
+    {
+        // One more for the NUL the narrowed text ends with.
+        if (size >= std::size_t(-1) / sizeof(char16_t))
+            throw std::bad_alloc();
+        void *const grown = std::realloc(m_data, (size + 1) * sizeof(char16_t));
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<char16_t *>(grown);
+        return m_data;
+    }
+
+    // The first length characters as a NUL-terminated byte string, made in place: the rules
+    // accept only ASCII, so each character of the postfix text is one byte of UTF-8.
+    char *release(std::size_t length)
+    {
+        char *const bytes = reinterpret_cast<char *>(m_data);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = char(m_data[i]);
+        bytes[length] = '\0';
+        m_data = nullptr;
+        // Shrinking cannot fail in a way that loses the text: realloc leaves it where it was.
+        void *const shrunk = std::realloc(bytes, length + 1);
+        return shrunk ? static_cast<char *>(shrunk) : bytes;
+    }
+
+private:
+    char16_t *m_data = nullptr;
+};
+
+void clear(vantrel_translation *result)
+{
+    std::memset(result, 0, sizeof *result);
+}
+
+vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &storage,
+                      vantrel_translation *result)
+{
+    if (verdict.accepted) {
+        result->postfix = storage.release(verdict.postfixLength);
+        result->postfix_length = verdict.postfixLength;
+        result->status = VANTREL_OK;
+        return VANTREL_OK;
+    }
+    result->status = verdict.outOfMemory       ? VANTREL_OUT_OF_MEMORY
+                     : verdict.nestedTooDeeply ? VANTREL_NESTED_TOO_DEEPLY
+                                               : VANTREL_REFUSED;
+    result->line = verdict.stopLine;
+    result->column = verdict.stopColumn;
+    result->stops_at_end = verdict.stopsAtEnd ? 1 : 0;
+    return result->status;
+}
+
+vantrel_status translate(std::u16string_view text, vantrel_translation *result)
+{
+    MallocStorage storage;
+    return finish(vantrel::translate(text, storage), storage, result);
+}
+
+// UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
+// surrogates and code points past U+10FFFF are not.
+struct Decoded
+{
+    std::size_t length = 0;
+    bool valid = true;
+    std::size_t line = 1, column = 1;
+};
+
+// Where the bytes before a position, all of them UTF-8, end: found only for input that is not.
+void placeOf(const unsigned char *in, std::size_t position, Decoded &decoded)
+{
+    decoded.valid = false;
+    for (std::size_t i = 0; i < position; ++i) {
+        if (in[i] == '\n') {
+            ++decoded.line;
+            decoded.column = 1;
+        } else if ((in[i] & 0xc0) != 0x80) {
+            ++decoded.column; // a character's first byte
+        }
+    }
+}
+
+// Decodes into a buffer of at least length characters.
+void decodeUtf8(const unsigned char *in, std::size_t length, char16_t *const buffer,
+                Decoded &decoded)
+{
+    char16_t *out = buffer;
+    std::size_t i = 0;
+    while (i < length) {
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
+            continue;
+        }
+        std::size_t count = 0;
+        char32_t codePoint = 0, lowest = 0;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            count = 1, codePoint = lead & 0x1f, lowest = 0x80;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            count = 2, codePoint = lead & 0x0f, lowest = 0x800;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            count = 3, codePoint = lead & 0x07, lowest = 0x10000;
+        } else {
+            return placeOf(in, i, decoded);
+        }
+        if (count > length - i - 1)
+            return placeOf(in, i, decoded);
+        for (std::size_t k = 1; k <= count; ++k) {
+            if ((in[i + k] & 0xc0) != 0x80)
+                return placeOf(in, i, decoded);
+            codePoint = (codePoint << 6) | (in[i + k] & 0x3f);
+        }
+        if (codePoint < lowest || codePoint > 0x10ffff ||
+            (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return placeOf(in, i, decoded);
+        if (codePoint >= 0x10000) {
+            *out++ = char16_t(0xd800 + ((codePoint - 0x10000) >> 10));
+            *out++ = char16_t(0xdc00 + ((codePoint - 0x10000) & 0x3ff));
+        } else {
+            *out++ = char16_t(codePoint);
+        }
+        i += count + 1;
+    }
+    decoded.length = std::size_t(out - buffer);
+}
+
+struct Utf8Source
+{
+    const unsigned char *bytes;
+    std::size_t length;
+};
+
+// Writes the decoded text into the buffer again, after the translation normalised it there.
+void decodeAgain(char16_t *buffer, void *context)
+{
+    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
+    Decoded decoded;
+    decodeUtf8(source.bytes, source.length, buffer, decoded);
+}
+
+} // namespace
+
+extern "C" {
+
+vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_translation *result)
+{
+    if (!result)
+        return VANTREL_INVALID_ARGUMENT;
+    clear(result);
+    if (!utf8 && length) {
+        result->status = VANTREL_INVALID_ARGUMENT;
+        return result->status;
+    }
+    // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
+    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
+    std::unique_ptr<char16_t[]> text;
+    if (length < std::size_t(-1) / sizeof(char16_t) - 1)
+        text.reset(new (std::nothrow) char16_t[length + 1]);
+    if (!text) {
+        result->status = VANTREL_OUT_OF_MEMORY;
+        result->line = result->column = 1;
+        return result->status;
+    }
+    Decoded decoded;
+    decodeUtf8(source.bytes, length, text.get(), decoded);
+    if (!decoded.valid) {
+        result->status = VANTREL_INVALID_UTF8;
+        result->line = decoded.line;
+        result->column = decoded.column;
+        return result->status;
+    }
+    MallocStorage storage;
+    const vantrel::StoredVerdict verdict = vantrel::internal::translateInBuffer(
+        text.get(), decoded.length, storage, decodeAgain, &source);
+    return finish(verdict, storage, result);
+}
+
+vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
+                                       vantrel_translation *result)
+{
+    if (!result)
+        return VANTREL_INVALID_ARGUMENT;
+    clear(result);
+    if (!text && length) {
+        result->status = VANTREL_INVALID_ARGUMENT;
+        return result->status;
+    }
+    static_assert(sizeof(uint16_t) == sizeof(char16_t), "UTF-16 units are 16 bits");
+    const char16_t *const units = text ? reinterpret_cast<const char16_t *>(text) : u"";
+    return translate(std::u16string_view(units, length), result);
+}
+
+void vantrel_translation_free(vantrel_translation *result)
+{
+    if (!result)
+        return;
+    std::free(result->postfix);
+    result->postfix = nullptr;
+    result->postfix_length = 0;
+}
+
+const char *vantrel_version(void)
+{
+    return VANTREL_VERSION_STRING;
+}
+
+} // extern "C"

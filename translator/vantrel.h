@@ -1,0 +1,73 @@
+#ifndef VANTREL_H
+#define VANTREL_H
+
+/* The translator for C and for any language that can call C: infix expressions in, the postfix
+ * text read by the stack evaluator out. Usable from C89 and C++.
+ *
+ * Every function is thread-safe: a translation keeps no state between calls and shares none with
+ * other threads, and nothing is thrown or aborted across this interface; running out of memory
+ * is a status. A NULL text with length 0 is the empty input. Lengths are size_t throughout.
+ *
+ * The structure below only grows at its end. A function that writes a longer structure comes
+ * under a new name in the library's symbol versions, so a program built against this header
+ * keeps getting the structure it knows. */
+
+#include "version.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#define VANTREL_C_API
+#else
+#define VANTREL_C_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum vantrel_status {
+    VANTREL_OK = 0,
+    VANTREL_REFUSED = 1,           /* not one complete input of the language */
+    VANTREL_NESTED_TOO_DEEPLY = 2, /* its nesting outgrew the translator's stack budget */
+    VANTREL_OUT_OF_MEMORY = 3,     /* memory or a stack segment could not be had */
+    VANTREL_INVALID_UTF8 = 4,      /* the bytes are not UTF-8; the place is the first bad one */
+    VANTREL_INVALID_ARGUMENT = 5   /* no result to write to, or NULL text with a length */
+} vantrel_status;
+
+typedef struct vantrel_translation
+{
+    vantrel_status status;
+    char *postfix;         /* UTF-8, NUL-terminated; NULL unless status == VANTREL_OK */
+    size_t postfix_length; /* in bytes, without the NUL */
+    /* Where a refused input stops, 1-based; column in characters (a surrogate pair and a
+     * character of several UTF-8 bytes are one). For input that ends where more was expected,
+     * just past its last character that is not a space, tab or line break. 0 when accepted. */
+    size_t line, column;
+    /* Refused input only: 1 when it ended where more was expected, else 0. */
+    int stops_at_end;
+} vantrel_translation;
+
+/* Translates UTF-8 text. Returns the status it also stores in *result, whose postfix text the
+ * caller releases with vantrel_translation_free. */
+VANTREL_C_API vantrel_status vantrel_translate(const char *utf8, size_t length,
+                                               vantrel_translation *result);
+
+/* Translates UTF-16 text in the machine's byte order. An unpaired surrogate is a character that
+ * no rule accepts: the input is refused, as the same text is by the Qt layer. */
+VANTREL_C_API vantrel_status vantrel_translate_utf16(const uint16_t *text, size_t length,
+                                                     vantrel_translation *result);
+
+/* Releases the postfix text and sets it to NULL; NULL and a freed result are left alone. */
+VANTREL_C_API void vantrel_translation_free(vantrel_translation *result);
+
+/* The library's version, e.g. "2.0.0": that of the library loaded, which may be newer than
+ * VANTREL_VERSION_STRING of the header a program was built with. */
+VANTREL_C_API const char *vantrel_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
