@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds and starts the converter (./dev.sh start), builds and runs every test (./dev.sh test), or
 # cross-builds the Windows programs, tests them under Wine and makes the Windows packages
-# (./dev.sh windows). Each installs what this machine is missing with apt-get first. The tests
-# build four trees: Qt 6 (build/), Qt 5 (build-qt5/, Debug), Qt 6 with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) and the fuzzer (build-fuzz/), and a fifth, the Windows
-# build (build-windows/), whenever a Qt for MinGW-w64 is at hand:
+# (./dev.sh windows). Each installs what this machine is missing with apt-get first.
+#
+# The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
+# with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/) and
+# windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
 #   build-windows-qt/), or a Qt that an earlier ./dev.sh windows left in build-windows-qt/.
-# Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour). The tests
-# also cross-build the translator's core for aarch64, i686, s390x and riscv64 (build-cross/) and
-# run its test under qemu.
+# Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
+# Each tree's configure and build output goes to its dev-build.log, of which only warnings and
+# errors are shown; ./dev.sh test ends with one line per tree: its time and its tests' counts.
+# The tests also cross-build the translator's core for aarch64, i686, s390x and riscv64
+# (build-cross/) and run its test under qemu.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +20,8 @@ build_packages=(g++ make cmake qt6-base-dev)
 test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
-    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox python3-dev
-    python3-pytest abigail-tools gdb valgrind)
+    appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
+    python3-dev python3-pytest abigail-tools gdb valgrind)
 
 # The core's test on other processors: Debian's cross compilers and qemu's user-mode emulation.
 cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
@@ -26,10 +29,10 @@ cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
 # loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
-# The host's Qt supplies moc, rcc and uic, and builds the Linux filter the Windows one is
-# compared with.
-windows_packages=("${build_packages[@]}" qt6-base-dev-tools g++-mingw-w64-x86-64-posix
-    gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils wine wine64
+# The host's Qt supplies moc, rcc and uic, and builds (in the qt6 tree, with its benchmarks) the
+# Linux filter the Windows one is compared with.
+windows_packages=("${build_packages[@]}" libbenchmark-dev qt6-base-dev-tools
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils wine wine64
     libxi6 libxrandr2 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
     xvfb xauth xdotool xclip nsis icoutils libxml2-utils unzip xz-utils)
 
@@ -50,11 +53,90 @@ install_missing() {
 
 jobs=$(nproc)
 
-build() { # build directory, then extra configure arguments
-    local dir=$1
+# The build folder of each preset.
+binary_dir() {
+    case $1 in
+    qt6) echo build ;;
+    *) echo "build-$1" ;;
+    esac
+}
+
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+# The processor seconds this script's finished commands took, user and system together: on a
+# machine shared with other work, the time a tree would take alone is nearer this (over the
+# number of cores, for the builds) than the time it took.
+# Sets cpu to that figure. (times must run in this shell: a subshell's children are its own.)
+times_file=${TMPDIR:-/tmp}/vantrel-dev-times.$$
+trap 'rm -f "$times_file"' EXIT
+cpu_seconds() {
+    times >"$times_file"
+    cpu=$(awk 'function sec(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+        NR == 2 { printf "%d\n", sec($1) + sec($2) }' "$times_file")
+}
+
+summary=()
+failed=0
+cpu_mark=0
+
+# Records one line of the closing summary: name, seconds taken, what came of it, and the
+# processor time taken since the previous line.
+record() {
+    local cpu
+    cpu_seconds
+    summary+=("$(printf '%-9s %8s  %s (processor time %s)' "$1" "$(minutes "$2")" "$3" \
+        "$(minutes $((cpu - cpu_mark)))")")
+    echo "== $1: $3 ($(minutes "$2"))"
+    cpu_mark=$cpu
+}
+
+# Configures and builds a preset's tree, showing only the warnings and errors of its log.
+build_tree() { # preset, then extra configure arguments
+    local preset=$1 dir log
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" -j"$jobs"
+    dir=$(binary_dir "$preset")
+    mkdir -p "$dir"
+    log=$dir/dev-build.log
+    echo "== $preset: configuring and building $dir/ (the whole output is in $log)"
+    if ! { cmake --preset "$preset" "$@" && cmake --build --preset "$preset" -j"$jobs"; } \
+        >"$log" 2>&1; then
+        tail -n 80 "$log"
+        return 1
+    fi
+    grep -E '(warning|error)[: ]' "$log" || true
+}
+
+# Runs a preset's tests, with the command given before ctest (for example an X server), and
+# sets test_counts to what ctest reported.
+test_tree() { # preset, then a command to run ctest under
+    local preset=$1 dir status=0
+    shift
+    dir=$(binary_dir "$preset")
+    "$@" ctest --preset "$preset" -j"$jobs" 2>&1 | tee "$dir/dev-test.log" || status=$?
+    local total failed_tests skipped
+    total=$(sed -nE 's/.* tests? failed out of ([0-9]+).*/\1/p' "$dir/dev-test.log" | tail -n 1)
+    failed_tests=$(sed -nE 's/.*, ([0-9]+) tests? failed out of.*/\1/p' "$dir/dev-test.log" |
+        tail -n 1)
+    skipped=$(grep -c '(Skipped)$' "$dir/dev-test.log" || true)
+    test_counts="${total:-?} tests, ${failed_tests:-?} failed, $skipped skipped"
+    return $status
+}
+
+# One tree from configuring to its tests, with its line in the summary.
+tree() { # preset, then extra configure arguments
+    local preset=$1 start=$SECONDS built
+    if ! build_tree "$@"; then
+        record "$preset" $((SECONDS - start)) "configure or build FAILED"
+        failed=1
+        return
+    fi
+    built=$((SECONDS - start))
+    if test_tree "$preset"; then
+        record "$preset" $((SECONDS - start)) "built in $(minutes "$built"): $test_counts"
+    else
+        record "$preset" $((SECONDS - start)) "built in $(minutes "$built"): $test_counts: FAILED"
+        failed=1
+    fi
 }
 
 windows_qt_cache=build-windows-qt
@@ -96,69 +178,84 @@ find_mingw_qt() {
 # Cross-builds into build-windows/ and runs its tests under Wine, which also make the packages
 # in build-windows/packages/.
 windows_leg() {
-    echo "Windows build with the Qt in $mingw_qt"
+    local start=$SECONDS
+    echo "== windows: with the Qt in $mingw_qt"
     # The Linux filter, whose answers the Windows one must give byte for byte.
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j"$jobs" --target vantrel-translate
-    cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_PREFIX_PATH="$mingw_qt" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(uname -m)-linux-gnu/cmake" \
-        -DVANTREL_LINUX_FILTER="$PWD/build/bin/vantrel-translate"
-    cmake --build build-windows -j"$jobs"
+    mkdir -p build
+    { cmake --preset qt6 && cmake --build --preset qt6 -j"$jobs" --target vantrel-translate; } \
+        >build/dev-filter.log 2>&1 || { tail -n 80 build/dev-filter.log; exit 1; }
+    if ! build_tree windows -DCMAKE_PREFIX_PATH="$mingw_qt"; then
+        record windows $((SECONDS - start)) "configure or build FAILED"
+        failed=1
+        return
+    fi
+    local built=$((SECONDS - start)) status=0
     # One X server for the tests that show windows; Wine's processes of the shared prefix are
     # ended before it goes.
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-        status=0
-        ctest --test-dir build-windows --output-on-failure -j"$1" || status=$?
-        WINEPREFIX=$PWD/build-windows/wine wineserver -k 2>/dev/null
-        exit $status' bash "$jobs"
-    ls -l build-windows/packages/*.zip build-windows/packages/*.exe
+    test_tree windows xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" || status=$?
+    WINEPREFIX=$PWD/build-windows/wine wineserver -k 2>/dev/null || true
+    local outcome="built in $(minutes "$built"): $test_counts"
+    ((status == 0)) || { outcome+=": FAILED"; failed=1; }
+    record windows $((SECONDS - start)) "$outcome"
+    ls -l build-windows/packages/*.zip build-windows/packages/*.exe || true
+}
+
+print_summary() {
+    echo
+    local line
+    for line in "${summary[@]}"; do
+        echo "$line"
+    done
+    return $failed
 }
 
 case "${1:-}" in
 start)
     install_missing "${build_packages[@]}"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # Only the dialog and its help page; ./dev.sh test builds everything else.
-    cmake --build build -j"$jobs" --target vantrel vantrel_help_page
+    cmake --preset qt6 -DVANTREL_BUILD_BENCH=OFF >/dev/null
+    cmake --build --preset qt6 -j"$jobs" --target vantrel vantrel_help_page
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
         echo "The program is built (build/bin/vantrel), but there is no display to show it on:" >&2
-        echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run ./dev.sh start in a desktop session" >&2
-        echo "or over ssh -X, or check everything without a display with ./dev.sh test." >&2
+        echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run ./dev.sh start in a desktop" >&2
+        echo "session or over ssh -X, or check everything without a display with ./dev.sh test." >&2
         exit 1
     fi
     exec build/bin/vantrel
     ;;
 test)
     install_missing "${test_packages[@]}"
-    build build -DVANTREL_BUILD_BENCH=ON
-    ctest --test-dir build --output-on-failure -j"$jobs"
-    # Qt 5 in a Debug build, whose large frames test the stack budget, entering fresh stacks
-    # with the portable switch, which no other tree of this machine would run.
-    build build-qt5 -DVANTREL_QT_VERSION=5 -DCMAKE_BUILD_TYPE=Debug -DVANTREL_PORTABLE_STACK_SWITCH=ON
-    ctest --test-dir build-qt5 --output-on-failure -j"$jobs"
-    build build-asan -DVANTREL_SANITIZE=ON
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
-    build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BUILD_FUZZ=ON
-    ctest --test-dir build-fuzz --output-on-failure
+    for preset in qt6 qt5 asan fuzz; do
+        tree "$preset"
+    done
     # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each.
+    start=$SECONDS
     if install_missing "${cross_packages[@]}"; then
-        bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000
+        if bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000; then
+            record cross $((SECONDS - start)) "the core's test on four processors: passed"
+        else
+            record cross $((SECONDS - start)) "the core's test on four processors: FAILED"
+            failed=1
+        fi
     else
         echo "SKIPPED: the core on other processors, for want of the cross compilers and qemu"
         echo "(apt-get install ${cross_packages[*]} failed)."
+        summary+=("$(printf '%-9s %8s  %s' cross - "SKIPPED: no cross compilers or qemu")")
     fi
     if [ -n "${VANTREL_MINGW_QT:-}" ] || [ -d "$windows_qt_cache/qt6-mingw" ]; then
         install_missing "${windows_packages[@]}"
         find_mingw_qt || {
-            echo "$windows_qt_cache/qt6-mingw holds no whole Qt: remove it, or set VANTREL_MINGW_QT" >&2
+            echo "$windows_qt_cache/qt6-mingw holds no whole Qt:" \
+                "remove it, or set VANTREL_MINGW_QT" >&2
             exit 1
         }
         windows_leg
     else
         echo "SKIPPED: the Windows build, for want of a Qt for MinGW-w64. Set VANTREL_MINGW_QT to"
         echo "its prefix or .tar.xz archive, or run ./dev.sh windows once to build one (an hour)."
+        summary+=("$(printf '%-9s %8s  %s' windows - "SKIPPED: no Qt for MinGW-w64")")
     fi
+    print_summary
     ;;
 windows)
     install_missing "${windows_packages[@]}"
@@ -171,6 +268,7 @@ windows)
         find_mingw_qt
     fi
     windows_leg
+    print_summary
     ;;
 *)
     echo "usage: $0 start|test|windows" >&2

@@ -19,8 +19,10 @@
 // family (16 MB unless told otherwise), each program reads the input file on standard input and
 // writes to /dev/null, several times, alternately. Reported per family: the median wall time of
 // a process, the ratio filter/reference on the same input (where the reference reads the family)
-// and to the reference's arithmetic time per byte, and the peak resident set (from wait4) and the
-// peak heap (counted by a preloaded library) per input byte. One run of each program writes its
+// and to the reference's arithmetic time per byte, and the peak resident set (from wait4, in one
+// more run started from a small helper process, tests/support/peak.cpp: a child forked from this
+// process would count this process's memory in its peak) and the peak heap (counted by a
+// preloaded library, in one more run) per input byte. One run of each program writes its
 // output to a file first, and the two outputs must be the same.
 //
 // Then, per family, the first translateInfix call in a fresh process at 1 MB against the warm
@@ -83,6 +85,26 @@ long long readHeapPeak(const std::string &path)
     }
     std::remove(path.c_str());
     return peak;
+}
+
+// The peak resident set in bytes of one run of a program reading the input, as the small helper
+// that starts it reports it, or -1.
+double residentPeak(const std::vector<std::string> &program, const std::string &input,
+                    const std::string &directory)
+{
+    std::vector<std::string> arguments = {VANTREL_PEAK_PATH, input};
+    arguments.insert(arguments.end(), program.begin(), program.end());
+    const std::string report = directory + "/resident_peak";
+    const bench::ProcessResult helper = bench::runProcess(arguments, "/dev/null", report);
+    int exitStatus = -1;
+    long long kibibytes = -1;
+    if (std::FILE *file = std::fopen(report.c_str(), "r")) {
+        if (std::fscanf(file, "%d %lld", &exitStatus, &kibibytes) != 2)
+            kibibytes = -1;
+        std::fclose(file);
+    }
+    std::remove(report.c_str());
+    return helper.exitStatus == 0 && kibibytes >= 0 ? double(kibibytes) * 1024 : -1;
 }
 
 const bench::Family *findFamily(const std::string &name)
@@ -307,23 +329,27 @@ int main(int argc, char **argv)
         std::remove(referenceOutput.c_str());
 
         // The timed runs, alternately, so that a busy moment of the machine hits both.
-        std::vector<double> filterSeconds, referenceSeconds, filterResident, referenceResident;
+        std::vector<double> filterSeconds, referenceSeconds;
         for (int run = 0; run < options.runs; ++run) {
-            const bench::ProcessResult f = bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
+            const bench::ProcessResult f =
+                bench::runProcess({options.filter, "--whole"}, input, "/dev/null");
             filterSeconds.push_back(f.seconds);
-            filterResident.push_back(double(f.maxResidentBytes));
             if (reference.accepted) {
                 const bench::ProcessResult r =
                     bench::runProcess({options.reference}, input, "/dev/null");
                 referenceSeconds.push_back(r.seconds);
-                referenceResident.push_back(double(r.maxResidentBytes));
             }
         }
         filter.seconds = bench::median(filterSeconds);
-        filter.residentPerByte = bench::median(filterResident) / double(bytes);
         reference.seconds = bench::median(referenceSeconds);
-        if (reference.accepted)
-            reference.residentPerByte = bench::median(referenceResident) / double(bytes);
+
+        // The peak resident set, in one more run of each.
+        const double filterPeak = residentPeak({options.filter, "--whole"}, input, directory);
+        filter.residentPerByte = filterPeak < 0 ? -1 : filterPeak / double(bytes);
+        if (reference.accepted) {
+            const double referencePeak = residentPeak({options.reference}, input, directory);
+            reference.residentPerByte = referencePeak < 0 ? -1 : referencePeak / double(bytes);
+        }
 
         // The heap, counted in one more run of each.
         const std::vector<std::string> preload = {"LD_PRELOAD=" + options.heapCounter,
@@ -387,8 +413,9 @@ int main(int argc, char **argv)
     std::printf(
         "\nColumns: filter_ms and ref_ms, the median wall time of one process; x_ref, filter "
         "against reference on the same input; x_ref_ar, against the reference's arithmetic time "
-        "per byte; rss/B, the peak resident set per input byte (wait4); heap/B, the peak heap "
-        "per input byte (counted in a separate run).\n");
+        "per byte; rss/B, the peak resident set per input byte (wait4, in a separate run from a "
+        "small helper process); heap/B, the peak heap per input byte (counted in a separate "
+        "run).\n");
     bounds.printBounds("a refused input meets none");
     if (!allAgree)
         std::printf("A PROGRAM CRASHED, OR THE FILTER AND THE REFERENCE DISAGREE on an arithmetic "

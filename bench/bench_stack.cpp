@@ -1,14 +1,15 @@
-// Measures the stack each nested form costs per level: deep input runs on stack segments that
-// the translator maps, and the pages they touched are counted when it unmaps them. Linux only
-// (mincore, and a munmap of the program's own that the translator's calls reach). It has no
-// bounds; its exit status means what harness.h says.
+// Measures the stack each nested form of the shared table costs per level: deep input runs on stack
+// segments that the translator maps, and the pages they touched are counted when it unmaps them.
+// Linux only (mincore, and a munmap of the program's own that the translator's calls reach). It has
+// no bounds; its exit status means what harness.h says.
 #include "harness.h"
+#include "nestings.h"
 #include "translateinfix.h"
 
 #include <QString>
 
-#include <sys/syscall.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct Form
-{
-    const char *name;
-    QString opening, innermost, closing, prefix, suffix;
-
-    QString input(int levels) const
-    {
-        return prefix + opening.repeated(levels) + innermost + closing.repeated(levels) + suffix;
-    }
-};
-
-const Form forms[] = {
-    {"parentheses (", "(", "1", ")", "", ""},
-    {"negated parentheses -(", "-(", "1", ")", "", ""},
-    {"calls sqrt(", "sqrt(", "1", ")", "", ""},
-    {"min(1, chains", "min(1,", "1", ")", "", ""},
-    {"parenthesised conditions", "(", "a<b", ")", "if(", ")then(1)else(0)"},
-    {"negated conditions !(", "!(", "a<b", ")", "if(", ")then(1)else(0)"},
-    {"Horner a+x*(", "a+x*(", "a", ")", "", ""},
-    {"piecewise if(x<k)then(k*x)else(", "if(x<1)then(1*x)else(", "x", ")", "", ""},
-};
 
 struct Run
 {
@@ -83,9 +62,9 @@ int main(int argc, char *argv[])
     }
     const bench::Table table({{"form", -36}, {"stack B/level", 14}, {"", -1}});
     table.printHeader();
-    for (const Form &form : forms) {
-        const Run small = measure(form.input(levels));
-        const Run large = measure(form.input(2 * levels));
+    for (const nestings::Nesting &form : nestings::forms) {
+        const Run small = measure(QString::fromStdString(form.input(levels)));
+        const Run large = measure(QString::fromStdString(form.input(2 * levels)));
         table.printRow({form.name, bench::cell(double(large.touched - small.touched) / levels, 0),
                         small.accepted && large.accepted ? "" : " (refused)"});
     }

@@ -154,9 +154,9 @@ double secondsPerUnit(benchmark::TimeUnit unit)
     return 1.0;
 }
 
-// The console output as usual, plus the summary at the end. Wall-clock time is used throughout:
-// deep input continues on threads of the translator's own, whose work the calling thread's CPU
-// time would leave out. The median of the repetitions is taken.
+// The console output as usual, plus the summary at the end. Wall-clock time is used throughout,
+// as the figures of earlier releases were, whose translator continued deep input on threads of
+// its own. The median of the repetitions is taken.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:

@@ -1,7 +1,6 @@
 #include "harness.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,9 +56,8 @@ ProcessResult runProcess(const std::vector<std::string> &arguments, const std::s
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
-        std::perror("wait4");
+    if (waitpid(child, &status, 0) != child) {
+        std::perror("waitpid");
         return result;
     }
     result.seconds =
@@ -67,7 +65,6 @@ ProcessResult runProcess(const std::vector<std::string> &arguments, const std::s
     result.started = !WIFEXITED(status) || WEXITSTATUS(status) != 127;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.maxResidentBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
     return result;
 }
 

@@ -27,7 +27,6 @@ struct ProcessResult
     int exitStatus = -1; // -1 when it ended by a signal
     int signal = 0;
     double seconds = 0; // wall time
-    long long maxResidentBytes = 0;
 };
 
 // Runs a program (given by its path) with standard input and output redirected to files and

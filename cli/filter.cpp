@@ -1,6 +1,7 @@
 #include "filter.h"
 
 #include "encoding.h"
+#include "output.h"
 #include "system.h"
 #include "text.h"
 #include "translateinfix.h"
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,6 +24,14 @@ const QByteArray standardInputSource = QByteArrayLiteral("<stdin>");
 QByteArray nameInMessage(const QByteArray &file)
 {
     return windowsConventions() ? quotedForCmd(file) : quotedName(file);
+}
+
+// A write that failed because the reader has gone ends the program at once and without a word,
+// as SIGPIPE does where there is one.
+void endIfReaderHasGone(int error)
+{
+    if (readerHasGone(error))
+        std::_Exit(int(ExitStatus::Trouble));
 }
 
 // A file, or standard input, as a message about trouble without a place names it.
@@ -42,7 +52,7 @@ public:
     {
     }
 
-    int translateText(const QByteArray &bytes)
+    ExitStatus translateText(const QByteArray &bytes)
     {
         guard([&] {
             m_placeName = "<text>";
@@ -53,7 +63,7 @@ public:
         return finish();
     }
 
-    int translateFiles(const QList<QByteArray> &files)
+    ExitStatus translateFiles(const QList<QByteArray> &files)
     {
         for (const QByteArray &file : files) {
             if (m_stopped)
@@ -63,7 +73,7 @@ public:
         return finish();
     }
 
-    int translateNamedFiles(const QByteArray &namesFile)
+    ExitStatus translateNamedFiles(const QByteArray &namesFile)
     {
         guard([&] { readNames(namesFile); });
         return finish();
@@ -112,7 +122,7 @@ private:
             if (m_stopped)
                 break;
             if (m_output.hasPending() && nextReadWaits(fd))
-                m_output.flush();
+                flushOutput();
             const qint64 count = readSome(fd, chunk.data(), chunk.size());
             if (count < 0) {
                 const int error = errno;
@@ -179,7 +189,7 @@ private:
             // A program that feeds the filter over a pipe gets each answer before it must send
             // the next input.
             if (m_output.hasPending() && nextReadWaits(fd))
-                m_output.flush();
+                flushOutput();
             const qint64 count = readSome(fd, buffer + kept, size - kept);
             if (count < 0) {
                 readError = errno;
@@ -313,36 +323,50 @@ private:
         char *out = m_output.room(1);
         *out++ = m_separator;
         m_output.commit(out);
-        if (m_output.error() != 0)
+        if (m_output.error() != 0) {
+            endIfReaderHasGone(m_output.error());
             m_stopped = true; // nothing more can reach the reader
+        }
     }
 
-    // Writes a message to standard error after the answers it may refer to, where both meet.
-    void writeAfterAnswers(const QByteArray &line)
+    // Writes out the answers a message to standard error may refer to, where both meet.
+    void answersFirst()
     {
         if (m_output.sharedWithErrors())
-            m_output.flush();
-        writeAll(standardError, line.constData(), line.size());
+            flushOutput();
+    }
+
+    void writeAfterAnswers(const QByteArray &line)
+    {
+        answersFirst();
+        if (!writeAll(standardError, line.constData(), line.size()))
+            endIfReaderHasGone(errno);
+    }
+
+    void flushOutput()
+    {
+        m_output.flush();
+        endIfReaderHasGone(m_output.error());
     }
 
     // Reports what went wrong, with the system's reason.
     void trouble(const QByteArray &what, int error = 0)
     {
-        QByteArray message = "vantrel-translate: " + what;
-        if (error != 0)
-            message += ": " + errorText(error);
-        writeAfterAnswers(message + '\n');
+        answersFirst();
+        reportProblem(error != 0 ? what + ": " + errorText(error) : what);
         m_trouble = true;
     }
 
-    int finish()
+    ExitStatus finish()
     {
-        m_output.flush();
+        flushOutput();
         if (m_output.error() != 0) {
             reportProblem("cannot write the output: " + errorText(m_output.error()));
-            return 2;
+            return ExitStatus::Trouble;
         }
-        return m_trouble ? 2 : m_refused ? 1 : 0;
+        return m_trouble   ? ExitStatus::Trouble
+               : m_refused ? ExitStatus::Refused
+                           : ExitStatus::Translated;
     }
 
     const DiagnosticStyle m_style;
@@ -362,12 +386,12 @@ private:
 
 } // namespace
 
-int translateText(const QByteArray &text, bool records, const DiagnosticStyle &style)
+ExitStatus translateText(const QByteArray &text, bool records, const DiagnosticStyle &style)
 {
     return Filter(true, records, style).translateText(text);
 }
 
-int translateSources(const Sources &sources)
+ExitStatus translateSources(const Sources &sources)
 {
     Filter filter(sources.whole, sources.records, sources.style);
     if (sources.namesFromFile)
@@ -376,19 +400,21 @@ int translateSources(const Sources &sources)
                                                          : sources.files);
 }
 
-int printInformation(const QByteArray &text)
+ExitStatus printInformation(const QByteArray &text)
 {
     if (writeAll(standardOutput, text.constData(), text.size()))
-        return 0;
+        return ExitStatus::Translated;
     const int error = errno;
+    endIfReaderHasGone(error);
     reportProblem("cannot write the output: " + errorText(error));
-    return 2;
+    return ExitStatus::Trouble;
 }
 
 void reportProblem(const QByteArray &message)
 {
     const QByteArray line = "vantrel-translate: " + message + '\n';
-    writeAll(standardError, line.constData(), line.size());
+    if (!writeAll(standardError, line.constData(), line.size()))
+        endIfReaderHasGone(errno);
 }
 
 } // namespace vantrel::cli

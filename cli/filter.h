@@ -1,6 +1,5 @@
 // The filter's own rules: which sources it reads, how they are cut into inputs, the answer to
-// each input, and the wording of every message. Each function returns the exit status: 0 if every
-// input was translated, 1 if some input was refused, 2 on trouble.
+// each input, and the wording of every message. Each function returns the program's exit status.
 #pragma once
 
 #include "diagnostics.h"
@@ -9,6 +8,14 @@
 #include <QList>
 
 namespace vantrel::cli {
+
+// The program's exit status, as the usage text and the manual page state it.
+enum class ExitStatus {
+    Translated = 0, // every input was translated
+    Refused = 1,    // some input was refused
+    Trouble = 2,    // a usage error, an input that cannot be read, output that cannot be
+                    // written, too little memory
+};
 
 struct Sources
 {
@@ -21,12 +28,12 @@ struct Sources
 };
 
 // Translates one text given on the command line.
-int translateText(const QByteArray &text, bool records, const DiagnosticStyle &style);
+ExitStatus translateText(const QByteArray &text, bool records, const DiagnosticStyle &style);
 
-int translateSources(const Sources &sources);
+ExitStatus translateSources(const Sources &sources);
 
 // Writes text, such as the usage text, to standard output; a failed write is trouble.
-int printInformation(const QByteArray &text);
+ExitStatus printInformation(const QByteArray &text);
 
 // Writes a line to standard error with the program's name in front.
 void reportProblem(const QByteArray &message);

@@ -105,14 +105,9 @@ QByteArray unknownOption(const QByteArray &option, const QByteArray &argument)
     if (translateInfix(decodeArgument(argument)).isEmpty())
         return "unknown option " + quoted(option);
     // The translator accepts no quote, so single quotes always protect the expression.
-    bool plain = true;
-    for (const char c : argument) {
-        if (!std::strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-./_", c))
-            plain = false;
-    }
     return "unknown option " + quoted(argument) +
            "; to translate it, write: vantrel-translate -- " +
-           (plain ? argument : '\'' + argument + '\'');
+           (isPlainShellWord(argument) ? argument : '\'' + argument + '\'');
 }
 
 void apply(Command &command, char key, const QByteArray &file = QByteArray())
@@ -280,14 +275,14 @@ Command parseArguments(const QList<QByteArray> &arguments)
     return command;
 }
 
-int run(int argc, char *argv[])
+ExitStatus run(int argc, char *argv[])
 {
     const Command command = parseArguments(startProgram(argc, argv));
     if (!command.problem.isEmpty()) {
         reportProblem(command.problem);
         const QByteArray hint = "Try 'vantrel-translate --help'.\n";
-        writeAll(standardError, hint.constData(), hint.size());
-        return 2;
+        writeAll(standardError, hint.constData(), hint.size()); // the status is Trouble anyway
+        return ExitStatus::Trouble;
     }
     switch (command.action) {
     case Action::Help:
@@ -312,11 +307,11 @@ int run(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     try {
-        return run(argc, argv);
+        return int(run(argc, argv));
     } catch (const std::bad_alloc &) {
         // Only the arguments and the buffers taken at the start get here; everything an input
         // needs is reported at the input's place.
         reportProblem("out of memory");
-        return 2;
+        return int(ExitStatus::Trouble);
     }
 }

@@ -247,13 +247,6 @@ QString decodeArgument(const QByteArray &bytes)
 
 namespace {
 
-// Whether a byte needs no quotes in a shell word.
-bool plainInShell(uchar c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::strchr("%+,-./:=@_^", c) != nullptr;
-}
-
 // The escape for a character that must not reach a message as it is, or an empty array.
 QByteArray escapeFor(const uchar *in, const uchar *end, int &length)
 {
@@ -300,12 +293,20 @@ bool hasEscapes(const QByteArray &name)
 
 } // namespace
 
+bool isPlainShellWord(const QByteArray &word)
+{
+    for (const char c : word) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || (c != '\0' && std::strchr("%+,-./:=@_^", c));
+        if (!plain)
+            return false;
+    }
+    return !word.isEmpty();
+}
+
 QByteArray quotedName(const QByteArray &name, bool alwaysQuote)
 {
-    bool plain = !name.isEmpty() && !alwaysQuote;
-    for (const char c : name)
-        plain = plain && plainInShell(uchar(c));
-    if (plain)
+    if (!alwaysQuote && isPlainShellWord(name))
         return name;
 
     // Runs of ordinary characters go in single quotes, a single quote as \', and escapes in

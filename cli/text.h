@@ -93,6 +93,9 @@ QByteArray quotedName(const QByteArray &name, bool alwaysQuote = false);
 // even a plain name.
 QByteArray quotedForCmd(const QByteArray &name, bool alwaysQuote = false);
 
+// Whether a word is not empty and every byte of it means itself in a shell, unquoted.
+bool isPlainShellWord(const QByteArray &word);
+
 // A file name as it goes in front of a place: as it is, so that editors find the file, unless a
 // control character or a byte that is not UTF-8 could break the line, when it is quoted as above.
 QByteArray nameBeforePlace(const QByteArray &name);

@@ -1,3 +1,4 @@
+#include "nestings.h"
 #include "reasoncases.h"
 #include "translatorcases.h"
 
@@ -6,7 +7,7 @@
 #include <string>
 
 // Writes the input of every case in the translator's table of cases into a file of its own, as
-// the fuzzer's seed corpus, and adds a few deeply nested inputs.
+// the fuzzer's seed corpus, and adds every nested form deeply nested.
 
 namespace {
 
@@ -17,14 +18,6 @@ bool writeSeed(const std::string &path, std::string_view input)
     if (!seed)
         std::cerr << "cannot write " << path << '\n';
     return bool(seed);
-}
-
-std::string repeated(const std::string &piece, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
 }
 
 } // namespace
@@ -52,16 +45,14 @@ int main(int argc, char **argv)
 
     // Deeply nested inputs, which the fuzzer would hardly build by itself: deep enough that the
     // translation continues on fresh stacks in the sanitizer build, within the fuzzer's
-    // 4096-byte inputs.
+    // 4096-byte inputs (forms with long levels go only as deep as fits).
+    const std::size_t maximumLength = 4096;
     for (int levels : {601, 1300}) {
-        const std::string nested[] = {
-            repeated("(", levels) + "1" + repeated(")", levels),
-            repeated("-(", levels) + "x" + repeated(")", levels),
-            repeated("sqrt(", levels) + "2" + repeated(")", levels),
-            "if(" + repeated("!", levels) + "a<b)then(1)else(0)",
-            "if(" + repeated("(", levels) + "a<b" + repeated(")", levels) + ")then(1)else(0)",
-        };
-        for (const std::string &input : nested) {
+        for (const nestings::Nesting &form : nestings::forms) {
+            int depth = levels;
+            while (depth > 1 && form.input(depth).size() > maximumLength)
+                depth = depth * 9 / 10;
+            const std::string input = form.input(depth);
             if (!writeSeed(directory + "/deep-" + std::to_string(++written), input))
                 return 1;
         }

@@ -163,8 +163,7 @@ private:
 
     // Remembers how the expression at start ended (-1 for no expression) and where its text was
     // written.
-    VANTREL_NOINLINE void remember(std::ptrdiff_t start, std::ptrdiff_t end,
-                                       std::ptrdiff_t from);
+    VANTREL_NOINLINE void remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t from);
 
     const char16_t *const m_input;
     ExpressionMemo m_memo;

@@ -33,11 +33,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The answers to lines that nest parentheses, and signs with parentheses, `levels` deep.
+// Lines that nest parentheses, and signs with parentheses, `levels` deep, and their answers.
+const nestings::Nesting &parentheses = nestings::form("parentheses");
+const nestings::Nesting &negatedParentheses = nestings::form("negated parentheses");
+
 QByteArray deepLines(int levels)
 {
-    return QByteArray(levels, '(') + "1" + QByteArray(levels, ')') + "\n" +
-           QByteArray("-(").repeated(levels) + "x" + QByteArray(levels, ')') + "\n";
+    return QByteArray::fromStdString(parentheses.input(levels) + "\n" +
+                                     negatedParentheses.input(levels) + "\n");
 }
 
 // Text in UTF-16, with a byte-order mark or without.
@@ -54,11 +57,9 @@ QByteArray utf16(const QString &text, bool bigEndian, bool mark)
 
 QByteArray deepAnswers(int levels)
 {
-    return " 1\n " + QByteArray("0 ").repeated(levels) + "%x" + QByteArray(" -").repeated(levels) +
-           "\n";
+    return QByteArray::fromStdString(parentheses.output(levels) + "\n" +
+                                     negatedParentheses.output(levels) + "\n");
 }
-
-const int deepLevels = sanitized ? 100000 : 1000000; // each level's frames are larger there
 
 } // namespace
 
@@ -736,8 +737,8 @@ void TestCli::smallStack_data()
         << QByteArray("vantrel-translate (Vantrel Expression Converter) " VANTREL_VERSION "\n");
     QTest::newRow("deep lines") << "" << deepLines(deepLevels) << deepAnswers(deepLevels);
     QTest::newRow("deep whole input")
-        << "--whole" << QByteArray(deepLevels, '(') + "x" + QByteArray(deepLevels, ')')
-        << QByteArray(" %x\n");
+        << "--whole" << QByteArray::fromStdString(parentheses.input(deepLevels))
+        << QByteArray::fromStdString(parentheses.output(deepLevels) + "\n");
 }
 
 void TestCli::smallStack()

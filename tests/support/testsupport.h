@@ -2,6 +2,8 @@
 // process, and whether this is the sanitizer build.
 #pragma once
 
+#include "nestings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,27 @@ namespace vantrel::testsupport {
 // memory figures mean nothing and which cannot run under a limit of address space.
 constexpr bool sanitized = VANTREL_TEST_SANITIZED != 0;
 
+// The sanitizers make every level of nesting several times larger and slower: their build goes
+// no deeper than deepLevels, and gives small stacks stackScale times the room.
+constexpr int deepLevels = sanitized ? 100000 : 1000000;
+constexpr uint stackScale = sanitized ? 4 : 1;
+constexpr int deepest(int levels)
+{
+    return levels < deepLevels ? levels : deepLevels;
+}
+
 // How long a child may run before it counts as hanging; only a broken program comes near it.
 constexpr int hangTimeout = 300000;
+
+// A nested form's input, and the postfix text it becomes, `depth` levels deep.
+inline QString nestedInput(const nestings::Nesting &form, int depth)
+{
+    return QString::fromStdString(form.input(depth));
+}
+inline QString nestedOutput(const nestings::Nesting &form, int depth)
+{
+    return QString::fromStdString(form.output(depth));
+}
 
 // The vantrel-translate of this build.
 QString filterPath();

@@ -30,26 +30,12 @@
 
 namespace {
 
-// AddressSanitizer's frames are several times larger and slower, so its build goes less deep and
-// gives small stacks more room.
-constexpr int deep = VANTREL_TEST_SANITIZED ? 100000 : 1000000;
-constexpr std::size_t stackScale = VANTREL_TEST_SANITIZED ? 4 : 1;
+using namespace vantrel::testsupport;
 
-QString nestedSum(int depth)
-{
-    return QString("(").repeated(depth) + "1+2" + QString(")").repeated(depth);
-}
-
+const nestings::Nesting &parentheses = nestings::form("parentheses");
 // Nested calls, whose output grows with the depth, so that a wrong level shows.
-QString nestedCalls(int depth)
-{
-    return QString("sqrt(").repeated(depth) + "x" + QString(")").repeated(depth);
-}
-
-QString nestedCallsPostfix(int depth)
-{
-    return QString(" ").repeated(depth + 1) + "%x" + QString(" sqrt").repeated(depth);
-}
+const nestings::Nesting &calls = nestings::form("calls");
+constexpr int deep = deepLevels;
 
 QString probe()
 {
@@ -240,9 +226,9 @@ void TestDeepInput::exitWhileAnotherThreadIsDeep()
 void TestDeepInput::forkedChild()
 {
 #if defined(Q_OS_UNIX)
-    QCOMPARE(translateInfix(nestedSum(deep)), QString(" 1 2 +"));
-    const QString input = nestedCalls(deep);
-    const QString expected = nestedCallsPostfix(deep);
+    QCOMPARE(translateInfix(nestedInput(parentheses, deep)), nestedOutput(parentheses, deep));
+    const QString input = nestedInput(calls, deep);
+    const QString expected = nestedOutput(calls, deep);
     std::fflush(nullptr);
     const pid_t child = fork();
     QVERIFY(child >= 0);
@@ -270,8 +256,9 @@ void TestDeepInput::coroutine()
 {
 #if defined(Q_OS_UNIX)
     QString postfix;
-    Coroutine::run(stackScale * 128 * 1024, [&] { postfix = translateInfix(nestedCalls(deep)); });
-    QVERIFY(postfix == nestedCallsPostfix(deep));
+    Coroutine::run(stackScale * 128 * 1024,
+                   [&] { postfix = translateInfix(nestedInput(calls, deep)); });
+    QVERIFY(postfix == nestedOutput(calls, deep));
 #else
     QSKIP("the coroutine here is built on ucontext");
 #endif
@@ -283,8 +270,8 @@ void TestDeepInput::nothingStaysResident()
 #if defined(Q_OS_LINUX)
     if (VANTREL_TEST_SANITIZED)
         QSKIP("AddressSanitizer keeps freed memory in quarantine");
-    const QString input = nestedCalls(deep);
-    const QString expected = nestedCallsPostfix(deep);
+    const QString input = nestedInput(calls, deep);
+    const QString expected = nestedOutput(calls, deep);
     const long before = residentKiB();
     QVERIFY(translateInfix(input) == expected);
 #if defined(__GLIBC__)
@@ -305,13 +292,13 @@ void TestDeepInput::nothingStaysResident()
 void TestDeepInput::manyThreadsAtOnce()
 {
     const int depth = VANTREL_TEST_SANITIZED ? 2000 : 20000;
-    const QStringList inputs = {nestedCalls(depth),     "a+b*c",
-                                nestedSum(depth),       "if(x<1)then(2)else(3)",
-                                nestedCalls(depth / 3), "1+"};
+    const QStringList inputs = {nestedInput(calls, depth),       "a+b*c",
+                                nestedInput(parentheses, depth), "if(x<1)then(2)else(3)",
+                                nestedInput(calls, depth / 3),   "1+"};
     QStringList expected;
     for (const QString &input : inputs)
         expected << translateInfix(input);
-    QCOMPARE(expected[0], nestedCallsPostfix(depth));
+    QCOMPARE(expected[0], nestedOutput(calls, depth));
 
     const int threads = 64;
     std::vector<QStringList> results(threads);

@@ -1,36 +1,20 @@
+#include "nestings.h"
 #include "reasoncases.h"
+#include "stacks.h"
 #include "testsupport.h"
 #include "translateinfix_testing.h"
 #include "translatorcases.h"
 
-#include <QThread>
 #include <QtTest>
 
 #include <string_view>
 
 using vantrel::testing::Memoisation;
-
-// Every row is checked twice: through translateInfix, and with remembering turned off, which
-// must give the same text.
-static void compareTranslation(const QString &input, const QString &expected)
-{
-    QCOMPARE(translateInfix(input), expected);
-    QCOMPARE(vantrel::testing::translateInfixDetailed(input, Memoisation::Off).postfix, expected);
-}
+using namespace vantrel::testsupport;
 
 static QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), int(text.size()));
-}
-
-// The rows of one of the shared tables of cases, which the oracles' test and the fuzzer's seeds
-// read too.
-template <std::size_t Count> static void addCases(const translatorcases::Case (&cases)[Count])
-{
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("expected");
-    for (const translatorcases::Case &row : cases)
-        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.postfix);
 }
 
 class TestTranslator : public QObject
@@ -38,16 +22,8 @@ class TestTranslator : public QObject
     Q_OBJECT
 
 private slots:
-    void arithmetic_data();
-    void arithmetic();
-    void statements_data();
-    void statements();
-    void functionCalls_data();
-    void functionCalls();
-    void conditions_data();
-    void conditions();
-    void mixed_data();
-    void mixed();
+    void cases_data();
+    void cases();
     void stopPosition_data();
     void stopPosition();
     void reasons_data();
@@ -61,64 +37,26 @@ private slots:
     void nestedConditionsInLinearTime();
 };
 
-void TestTranslator::arithmetic_data()
+// Every table of the shared cases, which the oracles' test and the fuzzer's seeds read too.
+void TestTranslator::cases_data()
 {
-    addCases(translatorcases::arithmetic);
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    for (const translatorcases::Table &table : translatorcases::tables) {
+        for (const translatorcases::Case &row : table)
+            QTest::addRow("%s: %s", table.name, row.name)
+                << fromUtf8(row.input) << fromUtf8(row.postfix);
+    }
 }
 
-void TestTranslator::arithmetic()
+// Every row is checked twice: through translateInfix, and with remembering turned off, which
+// must give the same text.
+void TestTranslator::cases()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    compareTranslation(input, expected);
-}
-
-void TestTranslator::statements_data()
-{
-    addCases(translatorcases::statements);
-}
-
-void TestTranslator::statements()
-{
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    compareTranslation(input, expected);
-}
-
-void TestTranslator::functionCalls_data()
-{
-    addCases(translatorcases::functionCalls);
-}
-
-void TestTranslator::functionCalls()
-{
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    compareTranslation(input, expected);
-}
-
-void TestTranslator::conditions_data()
-{
-    addCases(translatorcases::conditions);
-}
-
-void TestTranslator::conditions()
-{
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    compareTranslation(input, expected);
-}
-
-void TestTranslator::mixed_data()
-{
-    addCases(translatorcases::mixed);
-}
-
-void TestTranslator::mixed()
-{
-    QFETCH(QString, input);
-    QFETCH(QString, expected);
-    compareTranslation(input, expected);
+    QCOMPARE(translateInfix(input), expected);
+    QCOMPARE(vantrel::testing::translateInfixDetailed(input, Memoisation::Off).postfix, expected);
 }
 
 void TestTranslator::stopPosition_data()
@@ -223,74 +161,13 @@ void TestTranslator::reasonsOfDeepInput()
     QCOMPARE(accepted.reason, QString());
 }
 
-// A nested input: the text of one level around the innermost text, inside a prefix and a
-// suffix, and the postfix text each of those parts becomes. A "%1" in an opening stands for the
-// number of its level, counted from 0 at the outside.
-struct Nesting
-{
-    const char *name;
-    int levels; // how deep the deep test goes
-    QString opening, innermost, closing, prefix, suffix;
-    QString outOpening, outInnermost, outClosing, outPrefix, outSuffix;
-
-    QString input(int depth) const
-    {
-        return build(depth, opening, innermost, closing, prefix, suffix);
-    }
-    QString output(int depth) const
-    {
-        return build(depth, outOpening, outInnermost, outClosing, outPrefix, outSuffix);
-    }
-
-private:
-    static QString build(int depth, const QString &open, const QString &inner, const QString &close,
-                         const QString &before, const QString &after)
-    {
-        QString text = before;
-        if (open.contains("%1")) {
-            for (int level = 0; level < depth; ++level)
-                text += QString(open).replace("%1", QString::number(level));
-        } else {
-            text += open.repeated(depth);
-        }
-        return text + inner + close.repeated(depth) + after;
-    }
-};
-
-static const Nesting nestings[] = {
-    {"parentheses", 1000000, "(", "1", ")", "", "", "", "1", "", " ", ""},
-    {"negated parentheses", 1000000, "-(", "1", ")", "", "", "0 ", "1", " -", " ", ""},
-    {"calls", 1000000, "sqrt(", "1", ")", "", "", " ", "1", " sqrt", " ", ""},
-    {"two-argument calls", 1000000, "min(1,", "2", ")", "", "", " 1 ", "2", " min", " ", ""},
-    {"parenthesised conditions", 1000000, "(", "a<b", ")", "if(", ")then(1)else(0)", "", "%a %b <",
-     "", "  ", " 1 0 IFTE"},
-    {"negated parenthesised conditions", 1000000, "!(", "a<b", ")", "if(", ")then(1)else(0)", "",
-     "%a %b <", " !", "  ", " 1 0 IFTE"},
-    {"negations", 1000000, "!", "a<b", "", "if(", ")then(1)else(0)", "", "%a %b <", " !", "  ",
-     " 1 0 IFTE"},
-    {"Horner polynomial", 100000, "a%1+x*(", "b", ")", "", "", "%a%1 %x ", "%b", " * +", " ", ""},
-    {"piecewise table", 50000, "if(x<%1)then(%1*x)else(", "x", ")", "", "", " %x %1 < %1 %x * ",
-     "%x", " IFTE", " ", ""},
-    {"conditionals in then", 100000, "if(a<b)then(", "1", ")else(2)", "", "", " %a %b < ", "1",
-     " 2 IFTE", " ", ""},
-    {"conditionals as left sides", 100000, "if(", "a<b", ")then(1)else(2)<c", "if(",
-     ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
-    {"parenthesised conditionals as left sides", 100000, "(if(", "a<b", ")then(1)else(2)<c)", "if(",
-     ")then(1)else(0)", " ", "%a %b <", " 1 2 IFTE %c <", "  ", " 1 0 IFTE"},
-};
-
-// The sanitizers make every level several times larger and slower, so their build goes less
-// deep.
-static int deepLevels(const Nesting &form)
-{
-    return VANTREL_TEST_SANITIZED ? std::min(form.levels, 100000) : form.levels;
-}
+using nestings::Nesting;
 
 static void addNestingRows()
 {
     QTest::addColumn<int>("nesting");
-    for (int i = 0; i < int(std::size(nestings)); ++i)
-        QTest::newRow(nestings[i].name) << i;
+    for (int i = 0; i < int(std::size(nestings::forms)); ++i)
+        QTest::newRow(nestings::forms[i].name) << i;
 }
 
 void TestTranslator::nesting_data()
@@ -302,42 +179,17 @@ void TestTranslator::nesting_data()
 void TestTranslator::nesting()
 {
     QFETCH(int, nesting);
-    const Nesting &form = nestings[nesting];
-    QCOMPARE(translateInfix(form.input(1)), form.output(1));
-    QCOMPARE(translateInfix(form.input(3)), form.output(3));
-    const int levels = deepLevels(form);
-    const QString postfix = translateInfix(form.input(levels));
+    const Nesting &form = nestings::forms[nesting];
+    QCOMPARE(translateInfix(nestedInput(form, 1)), nestedOutput(form, 1));
+    QCOMPARE(translateInfix(nestedInput(form, 3)), nestedOutput(form, 3));
+    const int levels = deepest(form.levels);
+    const QString postfix = translateInfix(nestedInput(form, levels));
+    const QString expected = nestedOutput(form, levels);
     // Compared without QCOMPARE, which would print megabytes on a mismatch.
-    QVERIFY2(postfix == form.output(levels),
-             qPrintable(QString("%1 levels: %2 characters, expected %3")
-                            .arg(levels)
-                            .arg(postfix.size())
-                            .arg(form.output(levels).size())));
-}
-
-// AddressSanitizer's frames are several times larger, so its build gives small stacks more room.
-static constexpr uint stackScale = VANTREL_TEST_SANITIZED ? 4 : 1;
-
-// Runs work on a new thread with the given stack size and waits for it.
-template <typename Work> static void runOnThread(uint stackSize, Work work)
-{
-    QThread *thread = QThread::create(work);
-    thread->setStackSize(stackSize);
-    thread->start();
-    QVERIFY(thread->wait());
-    delete thread;
-}
-
-// Takes the given number of bytes of stack, then runs work.
-template <typename Work> static Q_NEVER_INLINE void withStackTaken(int bytes, Work work)
-{
-    volatile char taken[4096];
-    taken[0] = 0;
-    if (bytes > int(sizeof taken))
-        withStackTaken(bytes - int(sizeof taken), work);
-    else
-        work();
-    taken[0] = taken[0] + 1;
+    QVERIFY2(postfix == expected, qPrintable(QString("%1 levels: %2 characters, expected %3")
+                                                 .arg(levels)
+                                                 .arg(postfix.size())
+                                                 .arg(expected.size())));
 }
 
 void TestTranslator::nestingOnSmallStacks_data()
@@ -355,14 +207,14 @@ void TestTranslator::nestingOnSmallStacks()
     QStringList results;
     runOnThread(stackScale * 256 * 1024, [&] {
         withStackTaken(stackTaken, [&] {
-            for (const Nesting &form : nestings)
-                results << translateInfix(form.input(deepLevels(form)));
+            for (const Nesting &form : nestings::forms)
+                results << translateInfix(nestedInput(form, deepest(form.levels)));
         });
     });
-    QCOMPARE(results.size(), int(std::size(nestings)));
+    QCOMPARE(results.size(), int(std::size(nestings::forms)));
     for (int i = 0; i < results.size(); ++i) {
-        const Nesting &form = nestings[i];
-        QVERIFY2(results[i] == form.output(deepLevels(form)), form.name);
+        const Nesting &form = nestings::forms[i];
+        QVERIFY2(results[i] == nestedOutput(form, deepest(form.levels)), form.name);
     }
 }
 
@@ -380,7 +232,7 @@ void TestTranslator::nestingBeyondTheStackBudget()
     QVERIFY(!result.stopsAtEnd);
     QCOMPARE(result.stopLine, 1);
     // Every level deep enough for the tests above fits.
-    const int fits = VANTREL_TEST_SANITIZED ? 100000 : 1000000;
+    const int fits = deepLevels;
     QVERIFY2(result.stopColumn > fits && result.stopColumn <= levels,
              qPrintable(QString::number(result.stopColumn)));
     QCOMPARE(translateInfix(input), QString());

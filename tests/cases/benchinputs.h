@@ -4,8 +4,9 @@
 
 #include <vector>
 
-// The inputs the benchmarks and the memory report translate. Every one is built the same way on
-// every run, so figures from different machines or commits describe the same work.
+// The inputs the benchmarks and the memory report translate, which the oracles' test also holds
+// the reference to. Every one is built the same way on every run, so figures from different
+// machines or commits describe the same work.
 namespace bench {
 
 constexpr int kilobyte = 1024;
@@ -38,10 +39,10 @@ QString negatedLeftSide(int bytes);
 // The deep families: a single construct nested as deep as the size allows.
 // "((((...1...))))".
 QString nestedParentheses(int bytes);
-// A polynomial in Horner form, "a0+x*(a1+x*(a2+x*(...+x*(aN)...)))".
+// A polynomial in Horner form, "a0+x*(a1+x*(a2+x*(...+x*(b)...)))".
 QString hornerPolynomial(int bytes);
 // A lookup table of nested conditionals,
-// "if(x<0)then(0*x)else(if(x<1)then(1*x)else(...else(N*x)...))".
+// "if(x<0)then(0*x)else(if(x<1)then(1*x)else(...else(x)...))".
 QString piecewiseTable(int bytes);
 
 // A family of inputs: its name and how to build one of about the given size.

@@ -1,5 +1,7 @@
 #include "benchinputs.h"
 
+#include "nestings.h"
+
 namespace bench {
 
 namespace {
@@ -95,43 +97,26 @@ QString negatedLeftSide(int bytes)
     return prefix + arithmetic(big) + suffix;
 }
 
+// The deep families are nested forms of the shared table, as deep as the size allows.
+static QString nestedFormWithin(const char *name, int bytes)
+{
+    const nestings::Nesting &form = nestings::form(name);
+    return QString::fromStdString(form.input(form.levelsWithin(std::size_t(bytes))));
+}
+
 QString nestedParentheses(int bytes)
 {
-    const int depth = std::max(1, (bytes - 1) / 2);
-    return QString(depth, u'(') + '1' + QString(depth, u')');
+    return nestedFormWithin("parentheses", bytes);
 }
 
 QString hornerPolynomial(int bytes)
 {
-    // Level k adds "ak+x*(" and one ")"; the innermost coefficient stands alone.
-    QString opening;
-    int degree = 0;
-    for (;;) {
-        const QString level = 'a' + QString::number(degree) + "+x*(";
-        const QString last = 'a' + QString::number(degree + 1);
-        if (opening.size() + level.size() + last.size() + degree + 1 > bytes && degree > 0)
-            break;
-        opening += level;
-        ++degree;
-    }
-    return opening + 'a' + QString::number(degree) + QString(degree, u')');
+    return nestedFormWithin("Horner polynomial", bytes);
 }
 
 QString piecewiseTable(int bytes)
 {
-    // Piece k adds "if(x<k)then(k*x)else(" and one ")"; the last piece is "N*x".
-    QString opening;
-    int pieces = 0;
-    for (;;) {
-        const QString k = QString::number(pieces);
-        const QString piece = "if(x<" + k + ")then(" + k + "*x)else(";
-        const QString last = QString::number(pieces + 1) + "*x";
-        if (opening.size() + piece.size() + last.size() + pieces + 1 > bytes && pieces > 0)
-            break;
-        opening += piece;
-        ++pieces;
-    }
-    return opening + QString::number(pieces) + "*x" + QString(pieces, u')');
+    return nestedFormWithin("piecewise table", bytes);
 }
 
 namespace {
