@@ -34,34 +34,6 @@ qint64 regularFileSize(int fd)
     return qint64(status.st_size);
 }
 
-#ifdef _WIN32
-bool windowsConventions()
-{
-    return true;
-}
-
-bool coloursOnStandardError()
-{
-    const HANDLE handle = handleOf(standardError);
-    DWORD mode = 0;
-    if (!GetConsoleMode(handle, &mode))
-        return false;
-    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
-#else
-bool windowsConventions()
-{
-    return false;
-}
-
-bool coloursOnStandardError()
-{
-    const char *const term = std::getenv("TERM");
-    return isTerminal(standardError) && !(term && std::strcmp(term, "dumb") == 0);
-}
-#endif
-
 QByteArray errorText(int error)
 {
     return QByteArray(std::strerror(error));

@@ -2,6 +2,8 @@
 #include "system.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,6 +111,17 @@ qint64 writeSome(int fd, const char *data, qsizetype size)
 bool readerHasGone(int)
 {
     return false;
+}
+
+bool windowsConventions()
+{
+    return false;
+}
+
+bool coloursOnStandardError()
+{
+    const char *const term = std::getenv("TERM");
+    return isTerminal(standardError) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
 } // namespace vantrel::cli

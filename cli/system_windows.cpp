@@ -357,4 +357,19 @@ bool outputSharedWithErrors()
     }
 }
 
+bool windowsConventions()
+{
+    return true;
+}
+
+bool coloursOnStandardError()
+{
+    const HANDLE handle = handleOf(standardError);
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 } // namespace vantrel::cli
