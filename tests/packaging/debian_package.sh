@@ -6,12 +6,16 @@
 # whatever level (the release programs must be hardened as Debian's own); other warnings and
 # infos do not.
 # Usage: debian_package.sh BUILD_DIR QT_MAJOR_VERSION LIBRARY_MAJOR_VERSION C_CONSUMER_SOURCE
+#        HARDENED
+# HARDENED is 1 for a release build, whose programs are hardened; a Debug tree's packages are
+# checked for everything else.
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 qt_major=$2
 major=$3
 c_consumer=$4
+hardened=$5
 
 make_work
 
@@ -84,6 +88,7 @@ out=$(LD_LIBRARY_PATH=$libdir PYTHONPATH=$work/all/usr/lib/python3/dist-packages
 [ "$out" = " 1 2 3 * +" ] || fail "the unpacked Python module wrote '$out'"
 # The hardening lintian cannot see: the stack protector, and position-independent programs.
 for program in vantrel vantrel-translate; do
+    [ "$hardened" = 1 ] || break
     elf=$work/runtime/usr/lib/vantrel/bin/$program
     grep -q 'Type: *DYN' <<<"$(readelf -h "$elf")" || fail "$program is not position-independent"
     grep -q GNU_RELRO <<<"$(readelf -lW "$elf")" || fail "$program has no read-only relocations"
@@ -100,9 +105,14 @@ status=$?
 echo "lintian (exit status $status):"
 cat "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
-grep -q ' hardening-' "$work/lintian.log" && fail "lintian reports programs without hardening"
+[ "$hardened" = 1 ] && grep -q ' hardening-' "$work/lintian.log" &&
+    fail "lintian reports programs without hardening"
 # An override that no longer matches would hide nothing and must go.
 grep -qE 'unused-override|mismatched-override' "$work/lintian.log" &&
     fail "lintian reports stale overrides"
 [ "$status" -eq 0 ] || fail "lintian exited with $status"
-echo "lintian: no errors, no hardening tags"
+if [ "$hardened" = 1 ]; then
+    echo "lintian: no errors, no hardening tags"
+else
+    echo "lintian: no errors (hardening not checked: not a release build)"
+fi

@@ -51,16 +51,24 @@ template <typename Work> Q_NEVER_INLINE void withStackLeft(quintptr bytes, Work 
     taken[0] = taken[0] + 1;
 }
 
-// Takes the given number of bytes of stack, then runs work.
-template <typename Work> Q_NEVER_INLINE void withStackTaken(int bytes, Work work)
+// Takes stack down to the address below, then runs work. The frames are measured, not counted:
+// the sanitizers make each of them larger than its array.
+template <typename Work> Q_NEVER_INLINE void withStackTakenTo(quintptr below, Work &work)
 {
     volatile char taken[4096];
     taken[0] = 0;
-    if (bytes > int(sizeof taken))
-        withStackTaken(bytes - int(sizeof taken), work);
+    if (quintptr(__builtin_frame_address(0)) > below + sizeof taken)
+        withStackTakenTo(below, work);
     else
         work();
     taken[0] = taken[0] + 1;
+}
+
+// Takes the given number of bytes of stack, then runs work.
+template <typename Work> Q_NEVER_INLINE void withStackTaken(int bytes, Work work)
+{
+    const quintptr here = quintptr(__builtin_frame_address(0));
+    withStackTakenTo(here - quintptr(bytes), work);
 }
 
 // Runs work on a new thread with a stack of the given size and waits for it. On Windows a

@@ -204,11 +204,6 @@ void TestTranslator::nestingOnSmallStacks_data()
 void TestTranslator::nestingOnSmallStacks()
 {
     QFETCH(int, stackTaken);
-    // Known fault, not yet understood: in the sanitizer build the caller's stack overflows a few
-    // levels deep when little of it is left, since the farthest failure began to be recorded.
-    // The other builds run this row.
-    if (sanitized && stackTaken > 0)
-        QSKIP("the sanitizer build overflows the caller's stack with 64 KiB (scaled) left");
     QStringList results;
     runOnThread(stackScale * 256 * 1024, [&] {
         withStackTaken(stackTaken, [&] {
