@@ -105,6 +105,10 @@ void TestConsole::initTestCase()
     QVERIFY(file.write("x^2\n(\xc3\xa4\n\xce\xb1+1\n") > 0);
     file.close();
 
+    // On a console the filter colours its messages, in a pipe it does not; the text is what
+    // is compared here, so both runs are asked for none.
+    QVERIFY(qputenv("NO_COLOR", "1"));
+
     // A console of this program's own, which the filter started without handles shares.
     FreeConsole();
     QVERIFY2(AllocConsole(), qPrintable(QString::number(GetLastError())));
