@@ -25,6 +25,10 @@ set(CPACK_PACKAGE_EXECUTABLES vantrel "${vantrel_display_name}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vantrel.exe")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/dialog/icons/vantrel.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/dialog/icons/vantrel.ico)
+# The installer's script is this folder's NSIS.template.in: the PATH option, the box that starts
+# the program on the last page, and the picture windows.cmake draws in place of NSIS's own.
+list(PREPEND CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+get_property(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP GLOBAL PROPERTY VANTREL_INSTALLER_PICTURE)
 set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/makensis-amd64.sh)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 

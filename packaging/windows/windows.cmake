@@ -66,6 +66,23 @@ add_custom_target(vantrel_windows_runtime ALL
     COMMENT "Copying the Qt and compiler runtime libraries into bin/"
     VERBATIM)
 
+# The picture of the installer's welcome and finish pages, made from the program's icon (NSIS's
+# own would show otherwise); cpack-windows.cmake names it. 164 x 314 is the size those pages
+# show, and NSIS reads only uncompressed BMP files.
+find_program(VANTREL_CONVERT NAMES convert REQUIRED
+             DOC "ImageMagick's convert, which draws the installer's picture")
+set(VANTREL_INSTALLER_PICTURE ${CMAKE_BINARY_DIR}/packaging/installer-wizard.bmp)
+set(icon ${PROJECT_SOURCE_DIR}/dialog/icons/vantrel-128.png)
+add_custom_command(
+    OUTPUT ${VANTREL_INSTALLER_PICTURE}
+    COMMAND ${VANTREL_CONVERT} -size 164x314 "gradient:#ffffff-#dce9f5" ${icon} -gravity north
+            -geometry +0+60 -composite -type TrueColor BMP3:${VANTREL_INSTALLER_PICTURE}
+    DEPENDS ${icon}
+    COMMENT "Drawing the installer's picture"
+    VERBATIM)
+add_custom_target(vantrel_installer_picture ALL DEPENDS ${VANTREL_INSTALLER_PICTURE})
+set_property(GLOBAL PROPERTY VANTREL_INSTALLER_PICTURE ${VANTREL_INSTALLER_PICTURE})
+
 # The licences: the program's, and those of the libraries beside it with where Qt's source is.
 # The installer's licence page shows all of them in one text.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT runtime)

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the NSIS package silently under Wine, checks what it installed against the ZIP
 # package, the Start-menu entries and the uninstall entry, runs the installed filter, then
-# uninstalls silently and checks that nothing is left.
+# uninstalls silently and checks that nothing is left. The same with the option that adds the
+# program folder to PATH: the entry is added to the system environment and the filter runs by
+# name in a new command prompt; the uninstaller removes that entry and nothing else, whatever
+# PATH held before (entries that look like ours, a PATH longer than NSIS's own strings hold).
+# What cannot be clicked under Wine, the pages, is read from makensis's log of the script: the
+# run box on the last page, the pictures and icons that went in.
 #
-#   installer.sh INSTALLER.exe PACKAGE.zip WINE_LAUNCHER
+#   installer.sh INSTALLER.exe PACKAGE.zip WINE_LAUNCHER NSIS_FOLDER
 #
+# NSIS_FOLDER is CPack's folder of the installer's script, project.nsi, and makensis.log.
 # The installer's exit status says little under Wine (a 32-bit installer exits 0 on a 64-bit-only
 # Wine without installing anything), so only the files and the registry count.
 set -euo pipefail
@@ -13,6 +19,7 @@ set -euo pipefail
 installer=$(realpath "$1")
 zip=$(realpath "$2")
 wine_launcher=$(realpath "$3")
+nsis_folder=$(realpath "$4")
 : "${VANTREL_WINEPREFIX:?}"
 export WINEPREFIX=$VANTREL_WINEPREFIX
 wine() { bash "$wine_launcher" "$@"; }
@@ -30,9 +37,76 @@ rm -rf "$installed" "$start_menu"
 objdump_format=$(x86_64-w64-mingw32-objdump -f "$installer" | sed -n 's/.*file format //p')
 [ "$objdump_format" = pei-x86-64 ] || miss "the installer is $objdump_format, not a 64-bit program"
 
-echo "installing: $(basename "$installer") /S"
-wine "$installer" /S || true
-wineserver -w
+# The pages, as makensis's log of the script has them: the program's icon for the installer and
+# the uninstaller, the picture drawn from it on the welcome and finish pages and no other
+# picture (NSIS's own come from its Contrib/Graphics folder, and a header picture needs a
+# ChangeUI to a headerbmp dialog), and the box that starts the program from the last page.
+log=$nsis_folder/makensis.log
+if [ -f "$log" ]; then
+    icon='dialog[/\\]icons[/\\]vantrel\.ico"$'
+    grep -Eq "^Icon: \".*$icon" "$log" || miss "the installer's icon is not vantrel.ico"
+    grep -Eq "^UninstallIcon: \".*$icon" "$log" || miss "the uninstaller's icon is not vantrel.ico"
+    pictures=$(grep -Ei '^File: .*\.bmp"' "$log" | sed 's/ [0-9/]* bytes$//' | sort -u)
+    [ "$pictures" = 'File: "installer-wizard.bmp"->"$PLUGINSDIR\modern-wizard.bmp"' ] ||
+        miss "the installer's pictures are not just installer-wizard.bmp: $pictures"
+    grep -Ei 'Contrib[/\\]Graphics' "$log" >&2 && miss "a picture of NSIS's own is named"
+    grep -Ei '^ChangeUI: .*header' "$log" >&2 && miss "the pages have a header picture"
+    grep -q '^!define: "MUI_FINISHPAGE_RUN_TEXT"="Run Vantrel Expression Converter"$' "$log" ||
+        miss "the finish page's box does not read \"Run Vantrel Expression Converter\""
+    run=$(sed -n '/^Function: "RunAsUser"$/,/^FunctionEnd$/p' "$log")
+    grep -qF 'Exec: ""$WINDIR\explorer.exe" "$INSTDIR\bin\vantrel.exe""' <<<"$run" ||
+        miss "the finish page's box does not start bin\\vantrel.exe through Explorer: $run"
+    picture=$(grep -o '"MUI_WELCOMEFINISHPAGE_BITMAP"=".*"' "$log" | cut -d'"' -f4)
+    file "$picture" | grep -q 'PC bitmap, Windows 3.x format, 164 x 314 x 24' ||
+        miss "the welcome page's picture is not a 164 x 314 BMP: $(file "$picture")"
+    ((failures == 0)) && echo "ok: the pages: the program's icon, its picture, the run box"
+else
+    miss "no makensis.log in $nsis_folder"
+fi
+
+# PATH as the registry holds it, unexpanded; empty when there is none.
+system_environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+user_environment='HKCU\Environment'
+path_of() {
+    wine reg query "$1" /v PATH 2>/dev/null | tr -d '\r' | sed -n 's/^ *PATH  *REG_[A-Z_]*  *//Ip'
+}
+set_path() {
+    wine reg add "$1" /v PATH /t REG_EXPAND_SZ /d "$2" /f >/dev/null
+}
+install() {
+    echo "installing: $(basename "$installer") /S $*"
+    wine "$installer" /S "$@" || true
+    wineserver -w
+}
+uninstall() {
+    echo "uninstalling: Uninstall.exe /S"
+    wine "$installed/Uninstall.exe" /S || true
+    # The uninstaller copies itself elsewhere and runs from there; wait for it.
+    wineserver -w
+}
+expect_path() { # WHEN EXPECTED
+    local actual
+    actual=$(path_of "$system_environment")
+    if [ "$actual" != "$2" ]; then
+        miss "$1, the system's PATH is"
+        printf '  %s\n  where this was expected:\n  %s\n' "$actual" "$2" >&2
+    fi
+    actual=$(path_of "$user_environment")
+    [ "$actual" = "$user_path" ] || miss "$1, the user's PATH is '$actual', not '$user_path'"
+}
+
+# A PATH with entries that look like the program folder's but are not, and the user's own PATH,
+# which stays as it is. (Wine itself reads only the first 1024 characters of a PATH when it
+# starts a program, so the longer PATH is tried further down, in the registry alone.)
+windows_folder="C:\\Program Files\\$name"
+entry="$windows_folder\\bin"
+system_path="C:\\windows\\system32;C:\\windows;%SystemRoot%\\system32\\wbem;C:\\Tools"
+system_path+=";${entry}2;$entry\\extra;D:\\$name\\bin"
+user_path='C:\UserTools'
+set_path "$system_environment" "$system_path"
+set_path "$user_environment" "$user_path"
+
+install /ADDTOPATH=1
 
 # The same files as the portable package, plus the uninstaller.
 work=$(mktemp -d)
@@ -78,10 +152,13 @@ answer=$(cd "$work" && wine "$installed/bin/vantrel-translate.exe" "1+2*3")
 [ "$answer" = " 1 2 3 * +" ] || miss "the installed filter answered '$answer'"
 echo "ok: the installed filter translates"
 
-echo "uninstalling: Uninstall.exe /S"
-wine "$installed/Uninstall.exe" /S || true
-# The uninstaller copies itself elsewhere and runs from there; wait for it.
-wineserver -w
+# The program folder at the end of the system's PATH, and the filter found there by name.
+expect_path "after installing with /ADDTOPATH=1" "$system_path;$entry"
+answer=$( (cd "$work" && wine cmd /c vantrel-translate 1+2 | tr -d '\r') || true)
+[ "$answer" = " 1 2 +" ] || miss "'cmd /c vantrel-translate 1+2' answered '$answer'"
+((failures == 0)) && echo "ok: $entry added to the system's PATH; cmd runs vantrel-translate"
+
+uninstall
 if [ -e "$installed" ]; then
     miss "files are left after uninstalling:"
     find "$installed" >&2
@@ -90,6 +167,40 @@ fi
 if wine reg query "$key" >/dev/null 2>&1; then
     miss "the uninstall entry is left after uninstalling"
 fi
-((failures == 0)) && echo "ok: uninstalled, nothing left"
+expect_path "after uninstalling" "$system_path"
+((failures == 0)) && echo "ok: uninstalled, nothing left, PATH as it was"
+
+# PATH before | the installer's options | PATH after installing; uninstalling gives back PATH as
+# it was before. No option, or an invalid one, adds nothing (and the invalid one installs
+# nothing); a PATH longer than the 1024 characters of NSIS's strings is added to whole; a PATH
+# that names the folder already (in its own case, with a backslash) is neither added to nor, by
+# the uninstaller, taken from.
+short="C:\\windows\\system32;C:\\Tools"
+long=$system_path$(for i in $(seq 1 30); do printf ';C:\\Filler\\a folder that makes PATH long %02d' "$i"; done)
+((${#long} > 1024)) || miss "the long PATH of the test is not longer than 1024 characters"
+while IFS='|' read -r before options after; do
+    set_path "$system_environment" "$before"
+    # shellcheck disable=SC2086 # the options are words
+    install $options
+    if [ "$options" = /ADDTOPATH=yes ]; then
+        [ -e "$installed" ] && miss "$options installed the program"
+    else
+        [ -f "$installed/bin/vantrel-translate.exe" ] || miss "'$options' installed nothing"
+    fi
+    expect_path "after installing with '$options'" "$after"
+    [ -e "$installed/Uninstall.exe" ] && uninstall
+    expect_path "after uninstalling what '$options' installed" "$before"
+    [ -e "$installed" ] && miss "files are left after uninstalling what '$options' installed"
+done <<ROWS
+$system_path||$system_path
+$system_path|/ADDTOPATH=0|$system_path
+$system_path|/ADDTOPATH=yes|$system_path
+$long|/ADDTOPATH=1|$long;$entry
+$short;${entry^^}\\;C:\\Later|/ADDTOPATH=1|$short;${entry^^}\\;C:\\Later
+$short;|/ADDTOPATH=1|$short;$entry
+$short;${entry}2|/ADDTOPATH=1|$short;${entry}2;$entry
+|/ADDTOPATH=1|$entry
+ROWS
+((failures == 0)) && echo "ok: PATH as expected in every row"
 
 end_checks
