@@ -28,13 +28,14 @@ cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++
     qemu-user-static)
 
 # The Windows build: the MinGW-w64 cross compilers, Wine (with the X libraries its display driver
-# loads) and Xvfb to run the programs, the tools that read the executables' resources, and NSIS.
+# loads) and Xvfb to run the programs, the tools that read the executables' resources, NSIS, and
+# ImageMagick, which draws the installer's picture from the program's icon.
 # The host's Qt supplies moc, rcc and uic, and builds (in the qt6 tree, with its benchmarks) the
 # Linux filter the Windows one is compared with.
 windows_packages=("${build_packages[@]}" libbenchmark-dev qt6-base-dev-tools
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils wine wine64
     libxi6 libxrandr2 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
-    xvfb xauth xdotool xclip nsis icoutils libxml2-utils unzip xz-utils)
+    xvfb xauth xdotool xclip nsis icoutils imagemagick libxml2-utils unzip xz-utils)
 
 install_missing() {
     local missing=() package

@@ -59,6 +59,14 @@ if [ -f "$log" ]; then
     picture=$(grep -o '"MUI_WELCOMEFINISHPAGE_BITMAP"=".*"' "$log" | cut -d'"' -f4)
     file "$picture" | grep -q 'PC bitmap, Windows 3.x format, 164 x 314 x 24' ||
         miss "the welcome page's picture is not a 164 x 314 BMP: $(file "$picture")"
+    # The icon Explorer shows for the installer itself.
+    icons=$(mktemp -d)
+    wrestool -x -t 14 -o "$icons/installer.ico" "$installer"
+    icotool -x -o "$icons/installer.png" "$icons/installer.ico"
+    icotool -x -o "$icons/program.png" "$(grep -Eo "^Icon: \".*$icon" "$log" | cut -d'"' -f2)"
+    cmp -s "$icons/installer.png" "$icons/program.png" ||
+        miss "the installer's file shows another icon than vantrel.ico"
+    rm -rf "$icons"
     ((failures == 0)) && echo "ok: the pages: the program's icon, its picture, the run box"
 else
     miss "no makensis.log in $nsis_folder"
@@ -73,16 +81,19 @@ path_of() {
 set_path() {
     wine reg add "$1" /v PATH /t REG_EXPAND_SZ /d "$2" /f >/dev/null
 }
+# The installer is done when it exits. The uninstaller copies itself elsewhere and runs from
+# there; it is done when the program folder and the Start-menu folder have gone, which it
+# removes last. (Waiting for Wine's server to end would take half a minute each time: it stays
+# that long after its last program.)
 install() {
     echo "installing: $(basename "$installer") /S $*"
     wine "$installer" /S "$@" || true
-    wineserver -w
 }
 uninstall() {
     echo "uninstalling: Uninstall.exe /S"
     wine "$installed/Uninstall.exe" /S || true
-    # The uninstaller copies itself elsewhere and runs from there; wait for it.
-    wineserver -w
+    wait_for 1200 test ! -e "$installed" -a ! -e "$start_menu" ||
+        miss "the uninstaller has not removed the program within two minutes"
 }
 expect_path() { # WHEN EXPECTED
     local actual
