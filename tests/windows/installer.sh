@@ -47,6 +47,7 @@ if [ -f "$log" ]; then
     grep -Eq "^Icon: \".*$icon" "$log" || miss "the installer's icon is not vantrel.ico"
     grep -Eq "^UninstallIcon: \".*$icon" "$log" || miss "the uninstaller's icon is not vantrel.ico"
     pictures=$(grep -Ei '^File: .*\.bmp"' "$log" | sed 's/ [0-9/]* bytes$//' | sort -u)
+    # shellcheck disable=SC2016 # NSIS's variables, as the log writes them
     [ "$pictures" = 'File: "installer-wizard.bmp"->"$PLUGINSDIR\modern-wizard.bmp"' ] ||
         miss "the installer's pictures are not just installer-wizard.bmp: $pictures"
     grep -Ei 'Contrib[/\\]Graphics' "$log" >&2 && miss "a picture of NSIS's own is named"
@@ -54,6 +55,7 @@ if [ -f "$log" ]; then
     grep -q '^!define: "MUI_FINISHPAGE_RUN_TEXT"="Run Vantrel Expression Converter"$' "$log" ||
         miss "the finish page's box does not read \"Run Vantrel Expression Converter\""
     run=$(sed -n '/^Function: "RunAsUser"$/,/^FunctionEnd$/p' "$log")
+    # shellcheck disable=SC2016 # NSIS's variables, as the log writes them
     grep -qF 'Exec: ""$WINDIR\explorer.exe" "$INSTDIR\bin\vantrel.exe""' <<<"$run" ||
         miss "the finish page's box does not start bin\\vantrel.exe through Explorer: $run"
     picture=$(grep -o '"MUI_WELCOMEFINISHPAGE_BITMAP"=".*"' "$log" | cut -d'"' -f4)
