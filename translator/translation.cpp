@@ -109,7 +109,7 @@ bool parseCondition(Context &ctx, std::ptrdiff_t &cursor);
 template <Rule operand, char16_t... operators>
 VANTREL_ALWAYS_INLINE bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
 {
-    return attempt(ctx, cursor, [&] {
+    return attempt(ctx, cursor, [&]() VANTREL_INLINE_BODY {
         if (!operand(ctx, cursor))
             return false;
         while (((ctx.at(cursor) == operators) || ...)) {
