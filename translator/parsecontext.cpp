@@ -28,15 +28,6 @@ void Context::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t 
         slot.remember({end, output.receiptSince(from)});
 }
 
-void Context::noteExpected(std::ptrdiff_t position, unsigned what)
-{
-    if (position > expectedAt) {
-        expectedAt = position;
-        expectedSet = 0;
-    }
-    expectedSet |= what;
-}
-
 unsigned Context::kindOf(std::u16string_view text, std::ptrdiff_t index)
 {
     switch (text[0]) {

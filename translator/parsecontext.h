@@ -148,12 +148,20 @@ public:
 private:
     enum class Recalled { Nothing, NotAnExpression, Reused };
 
+    // The rest of expectedThere: inline, because a long chain of operators reaches a new
+    // farthest place at every operand.
+    void noteExpected(std::ptrdiff_t position, unsigned what)
+    {
+        if (position > expectedAt) {
+            expectedAt = position;
+            expectedSet = what;
+        } else {
+            expectedSet |= what;
+        }
+    }
+
     // What a text that expect() did not find stands for, where it failed at its index'th
     // character: only the rest of it was missing after the first ones matched.
-    // The rest of expectedThere, out of line like recall and remember, so that the frames of the
-    // recursion stay as small as they were.
-    VANTREL_NOINLINE void noteExpected(std::ptrdiff_t position, unsigned what);
-
     static unsigned kindOf(std::u16string_view text, std::ptrdiff_t index);
 
     // What the memo knows of the expression at a remembered start: that it is none, or its text,
@@ -174,8 +182,10 @@ private:
 // here: it is the one place that backs up.
 #if defined(__GNUC__) || defined(__clang__)
 #define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#define VANTREL_INLINE_BODY __attribute__((always_inline))
 #else
 #define VANTREL_ALWAYS_INLINE inline
+#define VANTREL_INLINE_BODY
 #endif
 
 // Inlined into each rule, so that the levels of an operator chain stay one frame.

@@ -20,10 +20,11 @@
 // (measured from the frame of the call) and continues deeper constructs on stack segments it maps
 // for itself (a thread keeps the first 768 KiB of them for its next translation, until it ends).
 // Those segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build,
-// whose frames are larger), which is more than 1,000,000 levels of every nesting form; only the
-// pages used take memory. Deeper input is refused as nested too deeply. At least 64 KiB of stack
-// stay free below the translation's deepest frame for a signal handler without an alternate
-// stack. A translation is not safe for asynchronous cancellation; deferred cancellation works.
+// whose frames are larger), which is more than 1,000,000 nested constructs of every kind (each
+// parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
+// input is refused as nested too deeply. At least 64 KiB of stack stay free below the translation's
+// deepest frame for a signal handler without an alternate stack. A translation is not safe for
+// asynchronous cancellation; deferred cancellation works.
 inline QString translateInfix(const QString &infix);
 
 // The outcome of one translation, with the reason and place where a refused input stops.

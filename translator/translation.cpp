@@ -102,12 +102,14 @@ bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor);
 bool parseCondition(Context &ctx, std::ptrdiff_t &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
-// The operand rule and the operators are template arguments, so that the levels of one chain
-// compile into one function: each nested parenthesis then costs one stack frame for all of them.
+// The operand rule and the operators are template arguments, and every chain is inlined into the
+// rule that names it, so that the levels of one chain compile into one function: each nested
+// parenthesis then costs one stack frame for all of them, and deep input touches as little fresh
+// stack as it can (the compiler does not always do this by itself).
 template <Rule operand, char16_t... operators>
-bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
+VANTREL_ALWAYS_INLINE bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
 {
-    return attempt(ctx, cursor, [&] {
+    return attempt(ctx, cursor, [&]() VANTREL_INLINE_BODY {
         if (!operand(ctx, cursor))
             return false;
         while (((ctx.at(cursor) == operators) || ...)) {
@@ -237,8 +239,7 @@ bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // power -> operand {"^" operand}
-// The levels of a chain are inlined into the one above, so that each nested parenthesis costs
-// one stack frame for all of them.
+// The power and term levels are inlined into the sum, for the reason the chains are.
 VANTREL_ALWAYS_INLINE bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
 {
     return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
