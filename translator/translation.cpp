@@ -33,7 +33,6 @@
 #include "sourcetext.h"
 
 #include <algorithm>
-#include <iterator>
 #include <new>
 
 namespace vantrel::internal {
@@ -70,14 +69,21 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
-// How many arguments the function of a name takes, 0 for a name that is no function.
-int argumentsOf(std::u16string_view name)
+// The function of a name, or null for a name that is no function.
+const Function *functionNamed(std::u16string_view name)
 {
     for (const Function &function : functions) {
         if (function.name == name)
-            return function.arguments;
+            return &function;
     }
-    return 0;
+    return nullptr;
+}
+
+// How many arguments the function of a name takes, 0 for a name that is no function.
+int argumentsOf(std::u16string_view name)
+{
+    const Function *function = functionNamed(name);
+    return function ? function->arguments : 0;
 }
 
 using Rule = bool (*)(Context &, std::ptrdiff_t &);
@@ -184,11 +190,8 @@ bool parseFunctionCall(Context &ctx, std::ptrdiff_t &cursor)
     const std::ptrdiff_t afterName = ctx.skip(cursor, isLetter);
     if (ctx.at(afterName) != u'(')
         return false;
-    const std::u16string_view name = ctx.input(cursor, afterName);
-    const auto function = std::find_if(std::begin(functions), std::end(functions), [name](auto &f) {
-        return f.name.size() == name.size() && std::equal(name.begin(), name.end(), f.name.begin());
-    });
-    if (function == std::end(functions))
+    const Function *function = functionNamed(ctx.input(cursor, afterName));
+    if (!function)
         return false;
     return ctx.nested(cursor, [&] {
         cursor = afterName + 1;
