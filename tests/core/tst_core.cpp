@@ -6,10 +6,10 @@
 
 #include "reasoncases.h"
 #include "stackroom.h"
-#include "translation.h"
 #include "translation_testing.h"
 #include "translatorcases.h"
-#include "vantrel.h"
+#include <vantrel/translation.h>
+#include <vantrel/vantrel.h>
 
 #include <pthread.h>
 #include <unistd.h>
