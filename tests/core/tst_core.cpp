@@ -2,8 +2,10 @@
 // threads alone, so that it runs wherever the core is cross-built: the shared case table, the
 // places of refused input, bad arguments, deep input, small caller stacks and threads.
 //
-// Usage: tst_core [LEVELS]; LEVELS sizes the deep input (1,000,000 when not given).
+// Usage: tst_core [LEVELS [--every-form]]; LEVELS sizes the deep input (1,000,000 when not given);
+// --every-form also takes every nested form of the language as deep as its table says.
 
+#include "nestings.h"
 #include "reasoncases.h"
 #include "stackroom.h"
 #include "translation.h"
@@ -271,6 +273,18 @@ void deepInput(std::size_t levels)
         fail("nested parentheses, " + std::to_string(levels) + " levels");
 }
 
+// Every nested form of the language as deep as its table says: the budget's promise, whatever the
+// compiler and optimisation.
+void deepForms()
+{
+    for (const nestings::Nesting &form : nestings::forms) {
+        vantrel_status status = VANTREL_OK;
+        if (viaC(form.input(form.levels), &status) != form.output(form.levels))
+            fail(std::string(form.name) + ", " + std::to_string(form.levels) + " levels: status " +
+                 std::to_string(status));
+    }
+}
+
 struct DeepJob
 {
     std::size_t levels;
@@ -338,12 +352,15 @@ void threads()
 int main(int argc, char **argv)
 {
     const std::size_t levels = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    const bool everyForm = argc > 2 && std::string_view(argv[2]) == "--every-form";
     caseTable();
     refusedPlaces();
     reasons();
     badArguments();
     deepInput(levels);
     smallCallerStack(levels);
+    if (everyForm)
+        deepForms();
     threads();
     if (failures) {
         std::fprintf(stderr, "%d checks failed\n", failures);
