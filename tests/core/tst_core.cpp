@@ -244,6 +244,35 @@ void badArguments()
         fail("vantrel_version differs from the header's version");
 }
 
+// Lengths no memory can hold, as a caller's bug may pass them: out of memory before a character
+// is read, never an exception, an abort or a translation of what lies beyond the text.
+void absurdLengths()
+{
+    constexpr std::size_t lengths[] = {
+        std::size_t(1) << 60,       std::size_t(1) << 62,     (std::size_t(1) << 62) - 2,
+        (std::size_t(1) << 63) - 3, std::size_t(PTRDIFF_MAX), std::size_t(1) << 63,
+        std::size_t(-1) / 2 + 2,    std::size_t(-1) - 1,      std::size_t(-1),
+    };
+    const char utf8[] = "1+2";
+    const char16_t utf16[] = u"1+2";
+    for (const std::size_t length : lengths) {
+        const std::string what = " with length " + std::to_string(length);
+        vantrel_translation result;
+        if (vantrel_translate(utf8, length, &result) != VANTREL_OUT_OF_MEMORY || result.postfix ||
+            std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        if (vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(utf16), length, &result) !=
+                VANTREL_OUT_OF_MEMORY ||
+            result.postfix || std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate_utf16" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        const vantrel::Translation core = vantrel::translate(std::u16string_view(utf16, length));
+        if (core.accepted || !core.outOfMemory || !core.postfix.empty())
+            fail("vantrel::translate" + what);
+    }
+}
+
 // levels nested sums, "1+(1+(...(1)...))", and their postfix text, built separately.
 std::string nestedSums(std::size_t levels)
 {
@@ -357,6 +386,7 @@ int main(int argc, char **argv)
     refusedPlaces();
     reasons();
     badArguments();
+    absurdLengths();
     deepInput(levels);
     smallCallerStack(levels);
     if (everyForm)
