@@ -182,9 +182,10 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         return result->status;
     }
     // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
+    // A length beyond any memory is not asked of the allocator, whose array sizes overflow.
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
     std::unique_ptr<char16_t[]> text;
-    if (length < std::size_t(-1) / sizeof(char16_t) - 1)
+    if (length <= vantrel::internal::longestInput)
         text.reset(new (std::nothrow) char16_t[length + 1]);
     if (!text) {
         result->status = VANTREL_OUT_OF_MEMORY;

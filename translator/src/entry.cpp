@@ -106,9 +106,12 @@ StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise
 {
     StoredVerdict result;
     try {
+        if (raw.text.size() > longestInput)
+            throw std::bad_alloc();
         translate(raw, storage, memoise, wantStop, result);
     } catch (const std::bad_alloc &) {
-        // Memory ran out before the rules began (the normalised copy, the memo or the output).
+        // Memory ran out before the rules began (the normalised copy, the memo or the output), or
+        // the input is longer than any memory.
         result = StoredVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;
