@@ -21,7 +21,7 @@ test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbe
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
     appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
-    python3-dev python3-pytest abigail-tools gdb valgrind)
+    python3-dev python3-pytest python3-venv mypy abigail-tools gdb valgrind)
 
 # The core's test on other processors: Debian's cross compilers and qemu's user-mode emulation.
 cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
