@@ -18,7 +18,7 @@ BUILD_BASE = "build-python"
 
 CORE = ["src/grammar.cpp", "src/entry.cpp", "src/cinterface.cpp", "src/parsecontext.cpp",
         "src/reasons.cpp", "src/sourcetext.cpp", "src/expressionmemo.cpp", "src/postfixoutput.cpp",
-        "stack/stackroom.cpp"]
+        "stack/stackroom.cpp", "stack/cancellation_posix.cpp"]
 CXX_FLAGS = ["-std=c++17", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 C_FLAGS = ["-fvisibility=hidden"]
 

@@ -4,6 +4,7 @@
 #include "translation_testing.h"
 #include <vantrel/translation.h>
 
+#include "cancellation.h"
 #include "grammar.h"
 #include "parsecontext.h"
 #include "reasons.h"
@@ -104,6 +105,9 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
 StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise,
                               bool wantStop) noexcept
 {
+    // A cancellation point in the storage's resize would unwind through this function, which
+    // throws nothing, and end the process: the cancellation waits until the translation returns.
+    const CancellationHeld cancellationHeld;
     StoredVerdict result;
     try {
         if (raw.text.size() > longestInput)
