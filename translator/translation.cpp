@@ -466,9 +466,6 @@ void translate(const Call &call, CallVerdict &result)
     const bool decoded = call.decode != nullptr;
     const std::size_t maxLength = decoded ? call.maxLength : call.text.size();
     const std::size_t openings = decoded ? call.openings : openingsIn(call.text);
-    // Far below what any machine holds, so that the sizes below cannot overflow.
-    if (maxLength > std::size_t(PTRDIFF_MAX) / 32)
-        throw std::bad_alloc();
     const std::size_t outputRoom =
         call.deliver ? std::size_t(Context::expectedOutput(std::ptrdiff_t(maxLength))) : 0;
     WorkingMemory memory(WorkingMemory::room<char16_t>(maxLength + 1) +
@@ -542,9 +539,12 @@ CallVerdict translateCall(const Call &call) noexcept
 {
     CallVerdict result;
     try {
+        if ((call.decode ? call.maxLength : call.text.size()) > longestInput)
+            throw std::bad_alloc();
         translate(call, result);
     } catch (const std::bad_alloc &) {
-        // Memory ran out before the rules began (the working memory or the output).
+        // Memory ran out before the rules began (the working memory or the output), or the input
+        // is longer than any memory.
         result = CallVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;

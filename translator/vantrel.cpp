@@ -181,9 +181,10 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
     vantrel::internal::Call call;
     // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
-    // character's.
+    // character's. A length beyond any memory is out of memory before a byte is read.
     call.maxLength = length;
-    call.openings = length ? std::size_t(std::count(utf8, utf8 + length, '(')) : 0;
+    if (length && length <= vantrel::internal::longestInput)
+        call.openings = std::size_t(std::count(utf8, utf8 + length, '('));
     call.decode = decode;
     call.deliver = deliverUtf8;
     call.context = &source;

@@ -2,8 +2,10 @@
 // threads alone, so that it runs wherever the core is cross-built: the shared case table, the
 // places of refused input, bad arguments, deep input, small caller stacks and threads.
 //
-// Usage: tst_core [LEVELS]; LEVELS sizes the deep input (1,000,000 when not given).
+// Usage: tst_core [LEVELS [--every-form]]; LEVELS sizes the deep input (1,000,000 when not given);
+// --every-form also takes every nested form of the language as deep as its table says.
 
+#include "nestings.h"
 #include "reasoncases.h"
 #include "stackroom.h"
 #include "translation.h"
@@ -242,6 +244,35 @@ void badArguments()
         fail("vantrel_version differs from the header's version");
 }
 
+// Lengths no memory can hold, as a caller's bug may pass them: out of memory before a character
+// is read, never an exception, an abort or a translation of what lies beyond the text.
+void absurdLengths()
+{
+    constexpr std::size_t lengths[] = {
+        std::size_t(1) << 60,       std::size_t(1) << 62,     (std::size_t(1) << 62) - 2,
+        (std::size_t(1) << 63) - 3, std::size_t(PTRDIFF_MAX), std::size_t(1) << 63,
+        std::size_t(-1) / 2 + 2,    std::size_t(-1) - 1,      std::size_t(-1),
+    };
+    const char utf8[] = "1+2";
+    const char16_t utf16[] = u"1+2";
+    for (const std::size_t length : lengths) {
+        const std::string what = " with length " + std::to_string(length);
+        vantrel_translation result;
+        if (vantrel_translate(utf8, length, &result) != VANTREL_OUT_OF_MEMORY || result.postfix ||
+            std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        if (vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(utf16), length, &result) !=
+                VANTREL_OUT_OF_MEMORY ||
+            result.postfix || std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate_utf16" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        const vantrel::Translation core = vantrel::translate(std::u16string_view(utf16, length));
+        if (core.accepted || !core.outOfMemory || !core.postfix.empty())
+            fail("vantrel::translate" + what);
+    }
+}
+
 // levels nested sums, "1+(1+(...(1)...))", and their postfix text, built separately.
 std::string nestedSums(std::size_t levels)
 {
@@ -294,6 +325,18 @@ void callsInTurn()
             fail("postfix text four times as long as its input");
     }
     caseTable();
+}
+
+// Every nested form of the language as deep as its table says: the budget's promise, whatever the
+// compiler and optimisation.
+void deepForms()
+{
+    for (const nestings::Nesting &form : nestings::forms) {
+        vantrel_status status = VANTREL_OK;
+        if (viaC(form.input(form.levels), &status) != form.output(form.levels))
+            fail(std::string(form.name) + ", " + std::to_string(form.levels) + " levels: status " +
+                 std::to_string(status));
+    }
 }
 
 struct DeepJob
@@ -363,13 +406,17 @@ void threads()
 int main(int argc, char **argv)
 {
     const std::size_t levels = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    const bool everyForm = argc > 2 && std::string_view(argv[2]) == "--every-form";
     caseTable();
     refusedPlaces();
     reasons();
     badArguments();
+    absurdLengths();
     callsInTurn();
     deepInput(levels);
     smallCallerStack(levels);
+    if (everyForm)
+        deepForms();
     threads();
     if (failures) {
         std::fprintf(stderr, "%d checks failed\n", failures);
