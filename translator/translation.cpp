@@ -28,6 +28,7 @@
 #include "translation.h"
 #include "translation_testing.h"
 
+#include "cancellation.h"
 #include "parsecontext.h"
 #include "reasons.h"
 #include "sourcetext.h"
@@ -537,6 +538,9 @@ void translate(const Call &call, CallVerdict &result)
 
 CallVerdict translateCall(const Call &call) noexcept
 {
+    // A cancellation point in the storage's resize would unwind through this function, which
+    // throws nothing, and end the process: the cancellation waits until the translation returns.
+    const CancellationHeld cancellationHeld;
     CallVerdict result;
     try {
         if ((call.decode ? call.maxLength : call.text.size()) > longestInput)

@@ -67,8 +67,10 @@ struct Translation : Verdict
 // form take about 1.35 GiB with GCC and 1.7 GiB with Clang at -O0 (1.5 GiB and 31 segments for a
 // 32-bit unoptimised build). Deeper input is refused as nested too deeply. At least 64 KiB of
 // stack stay free below the translation's deepest frame for a signal handler without an
-// alternate stack. A translation is not safe for asynchronous cancellation; deferred
-// cancellation works.
+// alternate stack. A translation is not safe for asynchronous cancellation. A deferred
+// cancellation waits for it: a translation reaches no cancellation point of its own, and holds
+// off one that a PostfixStorage's resize reaches, so that a cancellation requested before or
+// during the translation takes effect at the thread's first cancellation point after it returns.
 VANTREL_API Translation translate(std::u16string_view infix) noexcept;
 
 // Where a layer over the translator keeps the postfix text, so that it needs no copy: Qt's
@@ -77,7 +79,8 @@ class PostfixStorage
 {
 public:
     // Makes the storage hold size characters, keeping the first ones it held up to that size,
-    // and returns them. Throws std::bad_alloc when there is no memory for them.
+    // and returns them. Throws std::bad_alloc when there is no memory for them. It may reach a
+    // cancellation point: the thread's cancellation waits until the translation returns.
     virtual char16_t *resize(std::size_t size) = 0;
 
 protected:
