@@ -18,13 +18,14 @@ BUILD_BASE = "build-python"
 
 CORE = ["src/grammar.cpp", "src/entry.cpp", "src/cinterface.cpp", "src/parsecontext.cpp",
         "src/reasons.cpp", "src/sourcetext.cpp", "src/expressionmemo.cpp", "src/postfixoutput.cpp",
-        "stack/stackroom.cpp", "stack/cancellation_posix.cpp"]
+        "src/workingmemory.cpp", "stack/stackroom.cpp", "stack/cancellation_posix.cpp"]
 CXX_FLAGS = ["-std=c++17", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 C_FLAGS = ["-fvisibility=hidden"]
 
 
 def version():
-    with open(os.path.join(HERE, "translator", "include", "vantrel", "version.h"), encoding="utf-8") as header:
+    header_path = os.path.join(HERE, "translator", "include", "vantrel", "version.h")
+    with open(header_path, encoding="utf-8") as header:
         return re.search(r'#define VANTREL_VERSION_STRING "([^"]+)"', header.read()).group(1)
 
 
