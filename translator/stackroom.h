@@ -27,9 +27,9 @@
 // thread that has translated deep input. The library starts no threads.
 //
 // Cancellation: a translation is not safe for asynchronous cancellation. Deferred cancellation
-// works (the translation has no cancellation point of its own; one reached on a fresh segment
-// unwinds across the switches, except with the portable switch, where the thread ends at the
-// segment's first frame).
+// works (a translation holds it off until it returns, see cancellation.h; in the stack room's own
+// use, one reached on a fresh segment unwinds across the switches, except with the portable
+// switch, where the thread ends at the segment's first frame).
 
 #include "stacksegment.h"
 

@@ -302,6 +302,31 @@ void deepInput(std::size_t levels)
         fail("nested parentheses, " + std::to_string(levels) + " levels");
 }
 
+// A thread keeps the working memory of its last call for the next one: calls of every size in
+// turn, and the whole case table again after them, give what fresh memory would.
+void callsInTurn()
+{
+    // Range definitions take four times their length in postfix text, past the room the
+    // working memory has for it, so the text continues on the heap.
+    std::string ranges, rangesPostfix;
+    for (int i = 0; i < 20000; ++i) {
+        ranges += "a[,];";
+        rangesPostfix += " -1e99 1e99 %a RANGE";
+    }
+    ranges += "1";
+    rangesPostfix += " 1";
+    const std::size_t levels[] = {3, 120000, 10, 2000, 0, 40};
+    for (std::size_t level : levels) {
+        if (viaC(nestedSums(level)) != nestedSumsPostfix(level))
+            fail("nested sums, " + std::to_string(level) + " levels, in turn with others");
+        if (viaUtf16(utf16(nestedSums(level))) != nestedSumsPostfix(level))
+            fail("nested sums in UTF-16, " + std::to_string(level) + " levels, in turn");
+        if (viaC(ranges) != rangesPostfix || viaUtf16(utf16(ranges)) != rangesPostfix)
+            fail("postfix text four times as long as its input");
+    }
+    caseTable();
+}
+
 // Every nested form of the language as deep as its table says: the budget's promise, whatever the
 // compiler and optimisation.
 void deepForms()
@@ -353,6 +378,79 @@ void smallCallerStack(std::size_t levels)
         fail("nested sums on a " + std::to_string(size) + "-byte stack");
 }
 
+// A storage whose resize is a cancellation point, as a caller's that logs or waits may be.
+class CancellingStorage final : public vantrel::PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        if (cancelOnFirstResize && resizes == 0)
+            pthread_cancel(pthread_self());
+        pthread_testcancel();
+        ++resizes;
+        text.resize(size);
+        return text.data();
+    }
+    bool cancelOnFirstResize = false;
+    std::u16string text;
+    int resizes = 0;
+};
+
+struct CancelledJob
+{
+    bool cancelBefore; // pending before the translation, else requested during it
+    std::size_t levels;
+    pthread_t self{};
+    bool translated = false;
+    bool viaC = false;
+    int resizes = 0;
+    bool cleanedUp = false;
+};
+
+void *cancelledJob(void *data)
+{
+    auto *job = static_cast<CancelledJob *>(data);
+    pthread_cleanup_push([](void *done) { *static_cast<bool *>(done) = true; }, &job->cleanedUp);
+    if (job->cancelBefore)
+        pthread_cancel(pthread_self());
+    CancellingStorage storage;
+    storage.cancelOnFirstResize = !job->cancelBefore;
+    const std::u16string input = utf16(nestedSums(job->levels));
+    const vantrel::StoredVerdict verdict = vantrel::translate(input, storage);
+    job->resizes = storage.resizes;
+    job->translated = verdict.accepted && ascii(storage.text.substr(0, verdict.postfixLength)) ==
+                                              nestedSumsPostfix(job->levels);
+    job->viaC = ::viaC(nestedSums(job->levels)) == nestedSumsPostfix(job->levels);
+    pthread_testcancel();
+    job->translated = false; // not reached: the cancellation acts at the first point after
+    pthread_cleanup_pop(0);
+    return nullptr;
+}
+
+// A deferred cancellation waits for the translation, whose storage's resize is a cancellation
+// point, and takes effect at the thread's first cancellation point after it, with every cleanup.
+void deferredCancellation()
+{
+    for (const bool before : {true, false}) {
+        const std::string what = before ? "pending cancellation" : "cancellation in resize";
+        CancelledJob job{before, 20000};
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, cancelledJob, &job) != 0) {
+            fail("cannot start a thread");
+            return;
+        }
+        void *result = nullptr;
+        pthread_join(thread, &result);
+        if (result != PTHREAD_CANCELED || !job.cleanedUp)
+            fail(what + ": the thread was not cancelled at the point after the translation");
+        if (!job.translated || job.resizes < 2)
+            fail(what + ": the translation did not finish (" + std::to_string(job.resizes) +
+                 " resizes)");
+        if (!job.viaC)
+            fail(what + ": the C entry did not finish");
+    }
+}
+
 // Threads translating at once each get their own results.
 void threads()
 {
@@ -387,11 +485,13 @@ int main(int argc, char **argv)
     reasons();
     badArguments();
     absurdLengths();
+    callsInTurn();
     deepInput(levels);
     smallCallerStack(levels);
     if (everyForm)
         deepForms();
     threads();
+    deferredCancellation();
     if (failures) {
         std::fprintf(stderr, "%d checks failed\n", failures);
         return 1;
