@@ -58,7 +58,7 @@ struct Translation : Verdict
 // call when it is at most 1 MiB, until the thread ends; a larger one goes back to malloc.
 // Nesting of any depth up to the budget below is translated on the calling thread: a translation
 // uses at most 48 KiB of the caller's stack (measured from the frame of the call) and continues
-// deeper constructs on stack segments it maps for itself (a thread keeps the first 768 KiB of
+// deeper constructs on stack segments it maps for itself (a thread keeps the first 3.75 MiB of
 // them for its next translation, until it ends). Those segments may take up to 1 GiB of address
 // space in all (3 GiB in an unoptimised build, whose frames are larger), which is more than
 // 1,000,000 nested constructs of every kind (each parenthesis, call, condition and conditional
