@@ -33,6 +33,7 @@
 #include "sourcetext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace vantrel::internal {
@@ -417,11 +418,10 @@ struct RawText
     void *context = nullptr;
 };
 
-// Puts the reason a refused input stops into the verdict, and returns the place in the normalised
-// text that the reason's note relates to, or -1. Out of line, so that the frame in which the rules
-// start stays as small as it was.
-VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context &ctx,
-                                            std::ptrdiff_t stop, StoredVerdict &result)
+// Puts the reason a refused input stops into the verdict. Out of line, so that the frame in which
+// the rules start stays as small as it was.
+VANTREL_NOINLINE Explained explainStop(const char16_t *text, const Context &ctx,
+                                       std::ptrdiff_t stop, StoredVerdict &result)
 {
     Explanation explanation;
     explanation.text = std::u16string_view(text, std::size_t(ctx.inputLength));
@@ -435,8 +435,33 @@ VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context 
                    sizeof result.related);
 }
 
+// Fills in an accepted input's warnings: their number and the first one.
+void diagnoseAccepted(std::u16string_view raw, Diagnosis &diagnosis)
+{
+    struct First
+    {
+        std::u16string_view raw;
+        Diagnosis &diagnosis;
+    } first{raw, diagnosis};
+    diagnosis.warningCount = findWarnings(
+        raw, argumentsOf,
+        [](const FoundWarning &found, void *context) {
+            const First &sought = *static_cast<const First *>(context);
+            if (sought.diagnosis.firstWarning.code)
+                return;
+            Warning &warning = sought.diagnosis.firstWarning;
+            warning.code = rowOf(found.message).name;
+            const TextPlace place = locate(sought.raw, found.position);
+            warning.line = place.line;
+            warning.column = place.column;
+            warning.offset = std::size_t(found.position);
+            std::strncpy(warning.message, found.words, sizeof warning.message - 1);
+        },
+        &first);
+}
+
 void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
-               StoredVerdict &result)
+               StoredVerdict &result, Diagnosis *diagnosis)
 {
     NormalisedText normalised;
     const char16_t *text;
@@ -455,6 +480,11 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
         if (ctx.gaveUp == Context::GaveUp::No && cursor == ctx.inputLength) {
             result.postfixLength = std::size_t(ctx.output.finish());
             result.accepted = true;
+            if (diagnosis) {
+                if (raw.buffer)
+                    raw.restore(raw.buffer, raw.context);
+                diagnoseAccepted(raw.text, *diagnosis);
+            }
             return;
         }
         ctx.expectedThere(cursor, Expected::End);
@@ -466,38 +496,50 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
     if (!wantStop)
         return;
     // The input must end where the sequence stops, so that place was compared too.
-    const std::ptrdiff_t stop =
+    const std::ptrdiff_t rulesStop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
     // The reason reads the normalised text, which a buffer holds only until it is restored.
-    const std::ptrdiff_t related = explainStop(text, ctx, stop, result);
+    const Explained explained = explainStop(text, ctx, rulesStop, result);
+    const std::ptrdiff_t stop = explained.stop;
     if (raw.buffer)
         raw.restore(raw.buffer, raw.context);
     const std::u16string_view infix = raw.text;
     TextPlace place;
+    std::ptrdiff_t offset;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
-        place = locate(infix, endOfContent(infix));
+        offset = endOfContent(infix);
     } else {
-        place = locate(infix, rawPosition(infix, stop));
+        offset = rawPosition(infix, stop);
     }
+    place = locate(infix, offset);
     result.stopLine = place.line;
     result.stopColumn = place.column;
+    if (diagnosis) {
+        diagnosis->code = rowOf(explained.reason).name;
+        diagnosis->offset = std::size_t(offset);
+    }
 
-    if (related >= 0) {
-        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
+    if (explained.related >= 0) {
+        const std::ptrdiff_t relatedOffset = rawPosition(infix, explained.related);
+        const TextPlace relatedPlace = locate(infix, relatedOffset);
         result.relatedLine = relatedPlace.line;
         result.relatedColumn = relatedPlace.column;
+        if (diagnosis) {
+            diagnosis->relatedCode = rowOf(explained.note).name;
+            diagnosis->relatedOffset = std::size_t(relatedOffset);
+        }
     }
 }
 
 } // namespace
 
-StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise,
-                              bool wantStop) noexcept
+StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
+                              Diagnosis *diagnosis = nullptr) noexcept
 {
     StoredVerdict result;
     try {
-        translate(raw, storage, memoise, wantStop, result);
+        translate(raw, storage, memoise, wantStop, result, diagnosis);
     } catch (const std::bad_alloc &) {
         // Memory ran out before the rules began (the normalised copy, the memo or the output).
         result = StoredVerdict();
@@ -506,6 +548,10 @@ StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise
         result.stopColumn = 1;
         if (wantStop)
             explainOutOfMemory(result.reason, sizeof result.reason);
+        if (diagnosis) {
+            *diagnosis = Diagnosis();
+            diagnosis->code = rowOf(Message::OutOfMemory).name;
+        }
     }
     return result;
 }
@@ -541,10 +587,10 @@ Translation translateToString(std::u16string_view infix, bool memoise) noexcept
 vantrel::StoredVerdict
 vantrel::internal::translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
                                      void (*restore)(char16_t *buffer, void *context),
-                                     void *context) noexcept
+                                     void *context, Diagnosis *diagnosis) noexcept
 {
     return translateStored({std::u16string_view(buffer, length), buffer, restore, context}, storage,
-                           true, true);
+                           true, true, diagnosis);
 }
 
 vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
@@ -556,6 +602,50 @@ vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStor
                                           Place place) noexcept
 {
     return internal::translateStored({infix}, storage, true, place == Place::Wanted);
+}
+
+vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
+                                          Diagnosis &diagnosis) noexcept
+{
+    diagnosis = Diagnosis();
+    return internal::translateStored({infix}, storage, true, true, &diagnosis);
+}
+
+std::size_t vantrel::findWarnings(std::u16string_view infix,
+                                  void (*report)(const Warning &warning, void *context),
+                                  void *context) noexcept
+{
+    struct Reporter
+    {
+        std::u16string_view infix;
+        void (*report)(const Warning &warning, void *context);
+        void *context;
+    } reporter{infix, report, context};
+    return internal::findWarnings(
+        infix, internal::argumentsOf,
+        [](const internal::FoundWarning &found, void *self) {
+            const Reporter &to = *static_cast<const Reporter *>(self);
+            Warning warning;
+            warning.code = internal::rowOf(found.message).name;
+            const internal::TextPlace place = internal::locate(to.infix, found.position);
+            warning.line = place.line;
+            warning.column = place.column;
+            warning.offset = std::size_t(found.position);
+            std::strncpy(warning.message, found.words, sizeof warning.message - 1);
+            to.report(warning, to.context);
+        },
+        &reporter);
+}
+
+const char *vantrel::explanationOf(std::string_view code) noexcept
+{
+    const internal::CatalogueRow *row = internal::rowNamed(code);
+    return row ? row->explanation : nullptr;
+}
+
+const char *vantrel::codeAt(std::size_t index) noexcept
+{
+    return index < internal::catalogueSize ? internal::catalogue[index].name : nullptr;
 }
 
 vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,

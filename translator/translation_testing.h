@@ -24,8 +24,9 @@ namespace vantrel::internal {
 // buffer of at least length + 1 characters, normalising it in place rather than in a copy of
 // the size of the input; for a refused input, restore writes the same text into the buffer
 // again, so that its place can be found.
+// With a diagnosis, which may be null, filled in as the public translate fills it.
 StoredVerdict translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
-                                void (*restore)(char16_t *buffer, void *context),
-                                void *context) noexcept;
+                                void (*restore)(char16_t *buffer, void *context), void *context,
+                                Diagnosis *diagnosis) noexcept;
 
 } // namespace vantrel::internal

@@ -5,6 +5,8 @@
 #include "translation.h"
 #include "translation_testing.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -80,10 +82,43 @@ vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &stor
     return result->status;
 }
 
+// The names, the offsets and the first warning, with offsets in the input's own code units.
+void describe(const vantrel::Diagnosis &diagnosis, std::size_t (*codeUnits)(std::size_t, void *),
+              void *input, vantrel_translation *result)
+{
+    result->code = diagnosis.code;
+    result->related_code = diagnosis.relatedCode;
+    if (diagnosis.code) {
+        result->offset = codeUnits(diagnosis.offset, input);
+        if (diagnosis.relatedCode)
+            result->related_offset = codeUnits(diagnosis.relatedOffset, input);
+        return;
+    }
+    result->warning_count = diagnosis.warningCount;
+    const vantrel::Warning &warning = diagnosis.firstWarning;
+    if (!warning.code)
+        return;
+    result->warning_code = warning.code;
+    result->warning_line = warning.line;
+    result->warning_column = warning.column;
+    result->warning_offset = codeUnits(warning.offset, input);
+    static_assert(sizeof result->warning == sizeof warning.message, "the words fit as they are");
+    std::memcpy(result->warning, warning.message, sizeof result->warning);
+}
+
+std::size_t sameUnits(std::size_t offset, void *)
+{
+    return offset;
+}
+
 vantrel_status translate(std::u16string_view text, vantrel_translation *result)
 {
     MallocStorage storage;
-    return finish(vantrel::translate(text, storage), storage, result);
+    vantrel::Diagnosis diagnosis;
+    const vantrel_status status =
+        finish(vantrel::translate(text, storage, diagnosis), storage, result);
+    describe(diagnosis, sameUnits, nullptr, result);
+    return status;
 }
 
 // UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
@@ -93,12 +128,14 @@ struct Decoded
     std::size_t length = 0;
     bool valid = true;
     std::size_t line = 1, column = 1;
+    std::size_t offset = 0; // of the first byte that is not UTF-8
 };
 
 // Where the bytes before a position, all of them UTF-8, end: found only for input that is not.
 void placeOf(const unsigned char *in, std::size_t position, Decoded &decoded)
 {
     decoded.valid = false;
+    decoded.offset = position;
     for (std::size_t i = 0; i < position; ++i) {
         if (in[i] == '\n') {
             ++decoded.line;
@@ -168,11 +205,36 @@ void decodeAgain(char16_t *buffer, void *context)
     decodeUtf8(source.bytes, source.length, buffer, decoded);
 }
 
-} // namespace
+// The bytes of valid UTF-8 that hold its first units of UTF-16.
+std::size_t utf8Offset(std::size_t units, void *context)
+{
+    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
+    std::size_t i = 0;
+    while (units > 0 && i < source.length) {
+        const unsigned char lead = source.bytes[i];
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        units -= std::min<std::size_t>(units, bytes == 4 ? 2 : 1);
+        i += bytes;
+    }
+    return std::min(i, source.length);
+}
 
-extern "C" {
+// The size of the structure as 2.0.0 defined it, which its callers provide.
+constexpr std::size_t firstStructureSize = offsetof(vantrel_translation, code);
 
-vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_translation *result)
+// Translates into a whole structure, and gives a caller of 2.0.0 the part it knows.
+template <typename Entry>
+vantrel_status intoFirstStructure(vantrel_translation *result, Entry entry)
+{
+    if (!result)
+        return VANTREL_INVALID_ARGUMENT;
+    vantrel_translation whole;
+    const vantrel_status status = entry(&whole);
+    std::memcpy(static_cast<void *>(result), &whole, firstStructureSize);
+    return status;
+}
+
+vantrel_status translateUtf8(const char *utf8, std::size_t length, vantrel_translation *result)
 {
     if (!result)
         return VANTREL_INVALID_ARGUMENT;
@@ -190,6 +252,7 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         result->status = VANTREL_OUT_OF_MEMORY;
         result->line = result->column = 1;
         std::strcpy(result->reason, "out of memory");
+        result->code = "out-of-memory";
         return result->status;
     }
     Decoded decoded;
@@ -199,16 +262,20 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         result->line = decoded.line;
         result->column = decoded.column;
         std::strcpy(result->reason, "invalid UTF-8");
+        result->code = "invalid-utf8";
+        result->offset = decoded.offset;
         return result->status;
     }
     MallocStorage storage;
+    vantrel::Diagnosis diagnosis;
     const vantrel::StoredVerdict verdict = vantrel::internal::translateInBuffer(
-        text.get(), decoded.length, storage, decodeAgain, &source);
-    return finish(verdict, storage, result);
+        text.get(), decoded.length, storage, decodeAgain, &source, &diagnosis);
+    const vantrel_status status = finish(verdict, storage, result);
+    describe(diagnosis, utf8Offset, &source, result);
+    return status;
 }
 
-vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
-                                       vantrel_translation *result)
+vantrel_status translateUtf16(const uint16_t *text, std::size_t length, vantrel_translation *result)
 {
     if (!result)
         return VANTREL_INVALID_ARGUMENT;
@@ -222,6 +289,59 @@ vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
     return translate(std::u16string_view(units, length), result);
 }
 
+} // namespace
+
+// Where symbols have versions, the entries of 2.0.0 stay under their old version, writing the
+// structure as it was then, and the entries that write the whole structure are the default.
+#ifdef __ELF__
+#define VANTREL_ENTRY_2_0(name) name##_2_0
+#define VANTREL_ENTRY(name) name##_2_1
+__asm__(".symver vantrel_translate_2_0,vantrel_translate@VANTREL_2");
+__asm__(".symver vantrel_translate_2_1,vantrel_translate@@VANTREL_2.1");
+__asm__(".symver vantrel_translate_utf16_2_0,vantrel_translate_utf16@VANTREL_2");
+__asm__(".symver vantrel_translate_utf16_2_1,vantrel_translate_utf16@@VANTREL_2.1");
+extern "C" {
+VANTREL_C_API vantrel_status vantrel_translate_2_0(const char *, std::size_t,
+                                                   vantrel_translation *);
+VANTREL_C_API vantrel_status vantrel_translate_2_1(const char *, std::size_t,
+                                                   vantrel_translation *);
+VANTREL_C_API vantrel_status vantrel_translate_utf16_2_0(const uint16_t *, std::size_t,
+                                                         vantrel_translation *);
+VANTREL_C_API vantrel_status vantrel_translate_utf16_2_1(const uint16_t *, std::size_t,
+                                                         vantrel_translation *);
+
+vantrel_status vantrel_translate_2_0(const char *utf8, std::size_t length,
+                                     vantrel_translation *result)
+{
+    return intoFirstStructure(
+        result, [&](vantrel_translation *whole) { return translateUtf8(utf8, length, whole); });
+}
+
+vantrel_status vantrel_translate_utf16_2_0(const uint16_t *text, std::size_t length,
+                                           vantrel_translation *result)
+{
+    return intoFirstStructure(
+        result, [&](vantrel_translation *whole) { return translateUtf16(text, length, whole); });
+}
+}
+#else
+#define VANTREL_ENTRY(name) name
+#endif
+
+extern "C" {
+
+vantrel_status VANTREL_ENTRY(vantrel_translate)(const char *utf8, std::size_t length,
+                                                vantrel_translation *result)
+{
+    return translateUtf8(utf8, length, result);
+}
+
+vantrel_status VANTREL_ENTRY(vantrel_translate_utf16)(const uint16_t *text, std::size_t length,
+                                                      vantrel_translation *result)
+{
+    return translateUtf16(text, length, result);
+}
+
 void vantrel_translation_free(vantrel_translation *result)
 {
     if (!result)
@@ -229,6 +349,16 @@ void vantrel_translation_free(vantrel_translation *result)
     std::free(result->postfix);
     result->postfix = nullptr;
     result->postfix_length = 0;
+}
+
+const char *vantrel_explanation(const char *code)
+{
+    return code ? vantrel::explanationOf(code) : nullptr;
+}
+
+const char *vantrel_code(size_t index)
+{
+    return vantrel::codeAt(index);
 }
 
 const char *vantrel_version(void)

@@ -112,13 +112,14 @@ void TestTranslator::stopPosition()
 void TestTranslator::reasons_data()
 {
     QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QPoint>("stop"); // line, column
     QTest::addColumn<bool>("atEnd");
     QTest::addColumn<QString>("related");
     QTest::addColumn<QPoint>("relatedPlace");
     for (const reasoncases::Case &row : reasoncases::mistakes) {
-        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.reason)
+        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.code) << fromUtf8(row.reason)
                                 << QPoint(row.stop.line, row.stop.column) << row.atEnd
                                 << fromUtf8(row.related)
                                 << QPoint(row.relatedPlace.line, row.relatedPlace.column);
@@ -126,10 +127,12 @@ void TestTranslator::reasons_data()
 }
 
 // The reason and its places, the same with remembering turned off; the postfix text of the
-// accepted inputs shows that reasons change no answer.
+// accepted inputs shows that reasons change no answer. The reason's name, and its place as an
+// index into the input, which lies on the line and column reported.
 void TestTranslator::reasons()
 {
     QFETCH(QString, input);
+    QFETCH(QString, code);
     QFETCH(QString, reason);
     QFETCH(QPoint, stop);
     QFETCH(bool, atEnd);
@@ -146,6 +149,17 @@ void TestTranslator::reasons()
         QCOMPARE(result.related, related);
         QCOMPARE(QPoint(int(result.relatedLine), int(result.relatedColumn)), relatedPlace);
     }
+    const InfixTranslation named = translateInfixDetailed(input);
+    QCOMPARE(named.code, code);
+    QCOMPARE(named.reason, reason);
+    QCOMPARE(named.relatedCode.isEmpty(), related.isEmpty());
+    const QStringView before = QStringView(input).left(named.offset);
+    const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
+    QCOMPARE(
+        QPoint(
+            int(before.count(u'\n') + 1),
+            int(QStringView(input).mid(lineStart, named.offset - lineStart).toUcs4().size() + 1)),
+        stop);
 }
 
 // Deep input keeps its own words, and an accepted one has none.
