@@ -37,14 +37,28 @@ static uint16_t *utf16Of(PyObject *text, size_t *length)
     return out;
 }
 
+/* The index in the str of an offset in its UTF-16 units: a pair of surrogates is one character. */
+static Py_ssize_t indexOf(const uint16_t *units, size_t offset)
+{
+    size_t i;
+    Py_ssize_t pairs = 0;
+    for (i = 1; i < offset; ++i)
+        pairs += units[i - 1] >= 0xd800 && units[i - 1] < 0xdc00 && units[i] >= 0xdc00 &&
+                 units[i] < 0xe000;
+    return (Py_ssize_t)offset - pairs;
+}
+
 /* translate(text) -> (status, postfix or None, line, column, stops_at_end, reason, related,
- * related_line, related_column) */
+ * related_line, related_column, code or None, offset, related_code or None, related_offset,
+ * warning) where
+ * warning is None or (code, message, line, column, offset, count) of the first warning */
 static PyObject *translate(PyObject *self, PyObject *text)
 {
     vantrel_translation result;
     uint16_t *units;
     size_t length = 0;
-    PyObject *postfix;
+    PyObject *postfix, *warning;
+    Py_ssize_t offset, relatedOffset, warningOffset;
     (void)self;
     if (!PyUnicode_Check(text)) {
         PyErr_Format(PyExc_TypeError, "translate() needs a str, not %.200s",
@@ -55,20 +69,39 @@ static PyObject *translate(PyObject *self, PyObject *text)
     if (!units)
         return NULL;
     Py_BEGIN_ALLOW_THREADS vantrel_translate_utf16(units, length, &result);
-    Py_END_ALLOW_THREADS PyMem_RawFree(units);
+    Py_END_ALLOW_THREADS offset = indexOf(units, result.offset);
+    relatedOffset = indexOf(units, result.related_offset);
+    warningOffset = indexOf(units, result.warning_offset);
+    PyMem_RawFree(units);
+    if (result.warning_code) {
+        warning = Py_BuildValue("(ssnnnn)", result.warning_code, result.warning,
+                                (Py_ssize_t)result.warning_line,
+                                (Py_ssize_t)result.warning_column, warningOffset,
+                                (Py_ssize_t)result.warning_count);
+        if (!warning) {
+            vantrel_translation_free(&result);
+            return NULL;
+        }
+    } else {
+        warning = Py_None;
+        Py_INCREF(warning);
+    }
     if (result.status == VANTREL_OK) {
         postfix = PyUnicode_DecodeASCII(result.postfix, (Py_ssize_t)result.postfix_length, NULL);
         vantrel_translation_free(&result);
-        if (!postfix)
+        if (!postfix) {
+            Py_DECREF(warning);
             return NULL;
+        }
     } else {
         postfix = Py_None;
         Py_INCREF(postfix);
     }
-    return Py_BuildValue("(iNnnissnn)", (int)result.status, postfix, (Py_ssize_t)result.line,
+    return Py_BuildValue("(iNnnissnnznznN)", (int)result.status, postfix, (Py_ssize_t)result.line,
                          (Py_ssize_t)result.column, result.stops_at_end, result.reason,
                          result.related, (Py_ssize_t)result.related_line,
-                         (Py_ssize_t)result.related_column);
+                         (Py_ssize_t)result.related_column, result.code, offset,
+                         result.related_code, relatedOffset, warning);
 }
 
 static PyObject *version(PyObject *self, PyObject *unused)
@@ -81,7 +114,7 @@ static PyObject *version(PyObject *self, PyObject *unused)
 static PyMethodDef methods[] = {
     {"translate", translate, METH_O,
      "translate(text) -> (status, postfix, line, column, at_end, reason, related, related_line, "
-     "related_column)"},
+     "related_column, code, offset, related_code, related_offset, warning)"},
     {"version", version, METH_NOARGS, "the library's version"},
     {NULL, NULL, 0, NULL},
 };
