@@ -25,7 +25,8 @@
 // parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
 // input is refused as nested too deeply. At least 64 KiB of stack stay free below the translation's
 // deepest frame for a signal handler without an alternate stack. A translation is not safe for
-// asynchronous cancellation; deferred cancellation works.
+// asynchronous cancellation; a deferred cancellation takes effect at the thread's first
+// cancellation point after the translation returns.
 inline QString translateInfix(const QString &infix);
 
 // The outcome of one translation, with the reason and place where a refused input stops.

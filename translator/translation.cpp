@@ -28,6 +28,7 @@
 #include "translation.h"
 #include "translation_testing.h"
 
+#include "cancellation.h"
 #include "parsecontext.h"
 #include "reasons.h"
 #include "sourcetext.h"
@@ -537,11 +538,17 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
 StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
                               Diagnosis *diagnosis = nullptr) noexcept
 {
+    // A cancellation point in the storage's resize would unwind through this function, which
+    // throws nothing, and end the process: the cancellation waits until the translation returns.
+    const CancellationHeld cancellationHeld;
     StoredVerdict result;
     try {
+        if (raw.text.size() > longestInput)
+            throw std::bad_alloc();
         translate(raw, storage, memoise, wantStop, result, diagnosis);
     } catch (const std::bad_alloc &) {
-        // Memory ran out before the rules began (the normalised copy, the memo or the output).
+        // Memory ran out before the rules began (the normalised copy, the memo or the output), or
+        // the input is longer than any memory.
         result = StoredVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;

@@ -57,10 +57,17 @@ struct Translation : Verdict
 // for itself (a thread keeps the first 768 KiB of them for its next translation, until it ends).
 // Those segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build,
 // whose frames are larger), which is more than 1,000,000 nested constructs of every kind (each
-// parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
+// parenthesis, call, condition and conditional is one); only the pages used take memory. The
+// segments double from 256 KiB to 64 MiB and then stay at 64 MiB, and a translation maps as many
+// as fit in the budget: 23 (1023.75 MiB) in an optimised build, 55 (3071.75 MiB) in an
+// unoptimised one, where a million levels of the deepest form take about 1.35 GiB with GCC and
+// 1.7 GiB with Clang at -O0 (1.5 GiB and 31 segments for a 32-bit unoptimised build). Deeper
 // input is refused as nested too deeply. At least 64 KiB of stack stay free below the translation's
 // deepest frame for a signal handler without an alternate stack. A translation is not safe for
-// asynchronous cancellation; deferred cancellation works.
+// asynchronous cancellation. A deferred cancellation waits for it: a translation reaches no
+// cancellation point of its own, and holds off one that a PostfixStorage's resize reaches, so
+// that a cancellation requested before or during the translation takes effect at the thread's
+// first cancellation point after it returns.
 VANTREL_API Translation translate(std::u16string_view infix) noexcept;
 
 // Where a layer over the translator keeps the postfix text, so that it needs no copy: Qt's
@@ -69,7 +76,8 @@ class PostfixStorage
 {
 public:
     // Makes the storage hold size characters, keeping the first ones it held up to that size,
-    // and returns them. Throws std::bad_alloc when there is no memory for them.
+    // and returns them. Throws std::bad_alloc when there is no memory for them. It may reach a
+    // cancellation point: the thread's cancellation waits until the translation returns.
     virtual char16_t *resize(std::size_t size) = 0;
 
 protected:

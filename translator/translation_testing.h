@@ -5,6 +5,8 @@
 
 #include "translation.h"
 
+#include <cstdint>
+
 namespace vantrel::testing {
 
 // Whether the translator remembers the expressions it may read twice, by start position.
@@ -19,6 +21,11 @@ StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
 } // namespace vantrel::testing
 
 namespace vantrel::internal {
+
+// The longest input any entry takes; a longer one is out of memory, which it would be anyway, so
+// that no size computed from the length can overflow (the translation's text, output and memo
+// each take a few bytes per character).
+constexpr std::size_t longestInput = std::size_t(PTRDIFF_MAX) / 16;
 
 // For the C interface, which decodes UTF-8 into a buffer of its own: translates the text in a
 // buffer of at least length + 1 characters, normalising it in place rather than in a copy of

@@ -219,21 +219,6 @@ std::size_t utf8Offset(std::size_t units, void *context)
     return std::min(i, source.length);
 }
 
-// The size of the structure as 2.0.0 defined it, which its callers provide.
-constexpr std::size_t firstStructureSize = offsetof(vantrel_translation, code);
-
-// Translates into a whole structure, and gives a caller of 2.0.0 the part it knows.
-template <typename Entry>
-vantrel_status intoFirstStructure(vantrel_translation *result, Entry entry)
-{
-    if (!result)
-        return VANTREL_INVALID_ARGUMENT;
-    vantrel_translation whole;
-    const vantrel_status status = entry(&whole);
-    std::memcpy(static_cast<void *>(result), &whole, firstStructureSize);
-    return status;
-}
-
 vantrel_status translateUtf8(const char *utf8, std::size_t length, vantrel_translation *result)
 {
     if (!result)
@@ -244,9 +229,10 @@ vantrel_status translateUtf8(const char *utf8, std::size_t length, vantrel_trans
         return result->status;
     }
     // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
+    // A length beyond any memory is not asked of the allocator, whose array sizes overflow.
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
     std::unique_ptr<char16_t[]> text;
-    if (length < std::size_t(-1) / sizeof(char16_t) - 1)
+    if (length <= vantrel::internal::longestInput)
         text.reset(new (std::nothrow) char16_t[length + 1]);
     if (!text) {
         result->status = VANTREL_OUT_OF_MEMORY;
@@ -291,53 +277,32 @@ vantrel_status translateUtf16(const uint16_t *text, std::size_t length, vantrel_
 
 } // namespace
 
-// Where symbols have versions, the entries of 2.0.0 stay under their old version, writing the
-// structure as it was then, and the entries that write the whole structure are the default.
-#ifdef __ELF__
-#define VANTREL_ENTRY_2_0(name) name##_2_0
-#define VANTREL_ENTRY(name) name##_2_1
-__asm__(".symver vantrel_translate_2_0,vantrel_translate@VANTREL_2");
+// The shared library names the entries of this version apart from those of earlier versions,
+// and symbolversions.cpp gives each its version.
+#if defined(VANTREL_SYMBOL_VERSIONS) && defined(__ELF__)
+#define VANTREL_CURRENT(name) name##_2_1
 __asm__(".symver vantrel_translate_2_1,vantrel_translate@@VANTREL_2.1");
-__asm__(".symver vantrel_translate_utf16_2_0,vantrel_translate_utf16@VANTREL_2");
 __asm__(".symver vantrel_translate_utf16_2_1,vantrel_translate_utf16@@VANTREL_2.1");
 extern "C" {
-VANTREL_C_API vantrel_status vantrel_translate_2_0(const char *, std::size_t,
-                                                   vantrel_translation *);
 VANTREL_C_API vantrel_status vantrel_translate_2_1(const char *, std::size_t,
                                                    vantrel_translation *);
-VANTREL_C_API vantrel_status vantrel_translate_utf16_2_0(const uint16_t *, std::size_t,
-                                                         vantrel_translation *);
 VANTREL_C_API vantrel_status vantrel_translate_utf16_2_1(const uint16_t *, std::size_t,
                                                          vantrel_translation *);
-
-vantrel_status vantrel_translate_2_0(const char *utf8, std::size_t length,
-                                     vantrel_translation *result)
-{
-    return intoFirstStructure(
-        result, [&](vantrel_translation *whole) { return translateUtf8(utf8, length, whole); });
-}
-
-vantrel_status vantrel_translate_utf16_2_0(const uint16_t *text, std::size_t length,
-                                           vantrel_translation *result)
-{
-    return intoFirstStructure(
-        result, [&](vantrel_translation *whole) { return translateUtf16(text, length, whole); });
-}
 }
 #else
-#define VANTREL_ENTRY(name) name
+#define VANTREL_CURRENT(name) name
 #endif
 
 extern "C" {
 
-vantrel_status VANTREL_ENTRY(vantrel_translate)(const char *utf8, std::size_t length,
-                                                vantrel_translation *result)
+vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t length,
+                                                  vantrel_translation *result)
 {
     return translateUtf8(utf8, length, result);
 }
 
-vantrel_status VANTREL_ENTRY(vantrel_translate_utf16)(const uint16_t *text, std::size_t length,
-                                                      vantrel_translation *result)
+vantrel_status VANTREL_CURRENT(vantrel_translate_utf16)(const uint16_t *text, std::size_t length,
+                                                        vantrel_translation *result)
 {
     return translateUtf16(text, length, result);
 }
