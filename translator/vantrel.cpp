@@ -9,48 +9,35 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace {
 
-// The postfix text in memory from malloc, which the caller releases with free.
-class MallocStorage final : public vantrel::PostfixStorage
+// The postfix text, handed over from the translation's working memory into memory from malloc of
+// exactly its size, which the caller releases with free: the rules accept only ASCII, so each
+// character is one byte of UTF-8.
+struct Postfix
 {
-public:
-    MallocStorage() = default;
-    MallocStorage(const MallocStorage &) = delete;
-    MallocStorage &operator=(const MallocStorage &) = delete;
-    ~MallocStorage() { std::free(m_data); }
+    char *bytes = nullptr;
+    std::size_t length = 0;
 
-    char16_t *resize(std::size_t size) override
+    Postfix() = default;
+    Postfix(const Postfix &) = delete;
+    Postfix &operator=(const Postfix &) = delete;
+    ~Postfix() { std::free(bytes); }
+
+    void take(const char16_t *text, std::size_t size)
     {
-        // One more for the NUL the narrowed text ends with.
-        if (size >= std::size_t(-1) / sizeof(char16_t))
+        char *const copy = static_cast<char *>(std::malloc(size + 1));
+        if (!copy)
             throw std::bad_alloc();
-        void *const grown = std::realloc(m_data, (size + 1) * sizeof(char16_t));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<char16_t *>(grown);
-        return m_data;
+        for (std::size_t i = 0; i < size; ++i)
+            copy[i] = char(text[i]);
+        copy[size] = '\0';
+        std::free(bytes);
+        bytes = copy;
+        length = size;
     }
-
-    // The first length characters as a NUL-terminated byte string, made in place: the rules
-    // accept only ASCII, so each character of the postfix text is one byte of UTF-8.
-    char *release(std::size_t length)
-    {
-        char *const bytes = reinterpret_cast<char *>(m_data);
-        for (std::size_t i = 0; i < length; ++i)
-            bytes[i] = char(m_data[i]);
-        bytes[length] = '\0';
-        m_data = nullptr;
-        // Shrinking cannot fail in a way that loses the text: realloc leaves it where it was.
-        void *const shrunk = std::realloc(bytes, length + 1);
-        return shrunk ? static_cast<char *>(shrunk) : bytes;
-    }
-
-private:
-    char16_t *m_data = nullptr;
 };
 
 void clear(vantrel_translation *result)
@@ -58,12 +45,13 @@ void clear(vantrel_translation *result)
     std::memset(result, 0, sizeof *result);
 }
 
-vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &storage,
+vantrel_status finish(const vantrel::StoredVerdict &verdict, Postfix &postfix,
                       vantrel_translation *result)
 {
     if (verdict.accepted) {
-        result->postfix = storage.release(verdict.postfixLength);
-        result->postfix_length = verdict.postfixLength;
+        result->postfix = postfix.bytes;
+        result->postfix_length = postfix.length;
+        postfix.bytes = nullptr;
         result->status = VANTREL_OK;
         return VANTREL_OK;
     }
@@ -80,6 +68,11 @@ vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &stor
     result->related_column = verdict.relatedColumn;
     std::memcpy(result->related, verdict.related, sizeof result->related);
     return result->status;
+}
+
+void deliver(const char16_t *text, std::size_t length, void *context)
+{
+    static_cast<Postfix *>(context)->take(text, length);
 }
 
 // The names, the offsets and the first warning, with offsets in the input's own code units.
@@ -109,16 +102,6 @@ void describe(const vantrel::Diagnosis &diagnosis, std::size_t (*codeUnits)(std:
 std::size_t sameUnits(std::size_t offset, void *)
 {
     return offset;
-}
-
-vantrel_status translate(std::u16string_view text, vantrel_translation *result)
-{
-    MallocStorage storage;
-    vantrel::Diagnosis diagnosis;
-    const vantrel_status status =
-        finish(vantrel::translate(text, storage, diagnosis), storage, result);
-    describe(diagnosis, sameUnits, nullptr, result);
-    return status;
 }
 
 // UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
@@ -195,14 +178,23 @@ struct Utf8Source
 {
     const unsigned char *bytes;
     std::size_t length;
+    Decoded decoded;
+    Postfix postfix;
 };
 
-// Writes the decoded text into the buffer again, after the translation normalised it there.
-void decodeAgain(char16_t *buffer, void *context)
+// Decodes the text into the translation's buffer, the first time and again for a refused
+// input's place.
+std::ptrdiff_t decode(char16_t *buffer, void *context)
 {
-    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
-    Decoded decoded;
-    decodeUtf8(source.bytes, source.length, buffer, decoded);
+    Utf8Source &source = *static_cast<Utf8Source *>(context);
+    source.decoded = Decoded();
+    decodeUtf8(source.bytes, source.length, buffer, source.decoded);
+    return source.decoded.valid ? std::ptrdiff_t(source.decoded.length) : -1;
+}
+
+void deliverUtf8(const char16_t *text, std::size_t length, void *context)
+{
+    static_cast<Utf8Source *>(context)->postfix.take(text, length);
 }
 
 // The bytes of valid UTF-8 that hold its first units of UTF-16.
@@ -219,66 +211,10 @@ std::size_t utf8Offset(std::size_t units, void *context)
     return std::min(i, source.length);
 }
 
-vantrel_status translateUtf8(const char *utf8, std::size_t length, vantrel_translation *result)
-{
-    if (!result)
-        return VANTREL_INVALID_ARGUMENT;
-    clear(result);
-    if (!utf8 && length) {
-        result->status = VANTREL_INVALID_ARGUMENT;
-        return result->status;
-    }
-    // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
-    // A length beyond any memory is not asked of the allocator, whose array sizes overflow.
-    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
-    std::unique_ptr<char16_t[]> text;
-    if (length <= vantrel::internal::longestInput)
-        text.reset(new (std::nothrow) char16_t[length + 1]);
-    if (!text) {
-        result->status = VANTREL_OUT_OF_MEMORY;
-        result->line = result->column = 1;
-        std::strcpy(result->reason, "out of memory");
-        result->code = "out-of-memory";
-        return result->status;
-    }
-    Decoded decoded;
-    decodeUtf8(source.bytes, length, text.get(), decoded);
-    if (!decoded.valid) {
-        result->status = VANTREL_INVALID_UTF8;
-        result->line = decoded.line;
-        result->column = decoded.column;
-        std::strcpy(result->reason, "invalid UTF-8");
-        result->code = "invalid-utf8";
-        result->offset = decoded.offset;
-        return result->status;
-    }
-    MallocStorage storage;
-    vantrel::Diagnosis diagnosis;
-    const vantrel::StoredVerdict verdict = vantrel::internal::translateInBuffer(
-        text.get(), decoded.length, storage, decodeAgain, &source, &diagnosis);
-    const vantrel_status status = finish(verdict, storage, result);
-    describe(diagnosis, utf8Offset, &source, result);
-    return status;
-}
-
-vantrel_status translateUtf16(const uint16_t *text, std::size_t length, vantrel_translation *result)
-{
-    if (!result)
-        return VANTREL_INVALID_ARGUMENT;
-    clear(result);
-    if (!text && length) {
-        result->status = VANTREL_INVALID_ARGUMENT;
-        return result->status;
-    }
-    static_assert(sizeof(uint16_t) == sizeof(char16_t), "UTF-16 units are 16 bits");
-    const char16_t *const units = text ? reinterpret_cast<const char16_t *>(text) : u"";
-    return translate(std::u16string_view(units, length), result);
-}
-
 } // namespace
 
 // The shared library names the entries of this version apart from those of earlier versions,
-// and symbolversions.cpp gives each its version.
+// and symbolversions.cpp gives those their versions.
 #if defined(VANTREL_SYMBOL_VERSIONS) && defined(__ELF__)
 #define VANTREL_CURRENT(name) name##_2_1
 __asm__(".symver vantrel_translate_2_1,vantrel_translate@@VANTREL_2.1");
@@ -298,13 +234,62 @@ extern "C" {
 vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t length,
                                                   vantrel_translation *result)
 {
-    return translateUtf8(utf8, length, result);
+    if (!result)
+        return VANTREL_INVALID_ARGUMENT;
+    clear(result);
+    if (!utf8 && length) {
+        result->status = VANTREL_INVALID_ARGUMENT;
+        return result->status;
+    }
+    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
+    vantrel::internal::Call call;
+    // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
+    // character's. A length beyond any memory is out of memory before a byte is read.
+    call.maxLength = length;
+    if (length && length <= vantrel::internal::longestInput)
+        call.openings = std::size_t(std::count(utf8, utf8 + length, '('));
+    call.decode = decode;
+    call.deliver = deliverUtf8;
+    call.context = &source;
+    vantrel::Diagnosis diagnosis;
+    call.diagnosis = &diagnosis;
+    const vantrel::internal::CallVerdict verdict = vantrel::internal::translateCall(call);
+    if (verdict.invalidText) {
+        result->status = VANTREL_INVALID_UTF8;
+        result->line = source.decoded.line;
+        result->column = source.decoded.column;
+        std::strcpy(result->reason, "invalid UTF-8");
+        result->code = "invalid-utf8";
+        result->offset = source.decoded.offset;
+        return result->status;
+    }
+    const vantrel_status status = finish(verdict, source.postfix, result);
+    describe(diagnosis, utf8Offset, &source, result);
+    return status;
 }
 
 vantrel_status VANTREL_CURRENT(vantrel_translate_utf16)(const uint16_t *text, std::size_t length,
                                                         vantrel_translation *result)
 {
-    return translateUtf16(text, length, result);
+    if (!result)
+        return VANTREL_INVALID_ARGUMENT;
+    clear(result);
+    if (!text && length) {
+        result->status = VANTREL_INVALID_ARGUMENT;
+        return result->status;
+    }
+    static_assert(sizeof(uint16_t) == sizeof(char16_t), "UTF-16 units are 16 bits");
+    const char16_t *const units = text ? reinterpret_cast<const char16_t *>(text) : u"";
+    Postfix postfix;
+    vantrel::internal::Call call;
+    call.text = std::u16string_view(units, length);
+    call.deliver = deliver;
+    call.context = &postfix;
+    vantrel::Diagnosis diagnosis;
+    call.diagnosis = &diagnosis;
+    const vantrel_status status = finish(vantrel::internal::translateCall(call), postfix, result);
+    describe(diagnosis, sameUnits, nullptr, result);
+    return status;
 }
 
 void vantrel_translation_free(vantrel_translation *result)
