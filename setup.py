@@ -42,12 +42,13 @@ def stack_switch():
 
 
 def core_sources():
-    """The translator's core as the CMake build makes it on a POSIX system: every source but
-    the other platforms' and the switches not chosen."""
+    """The translator's core as the CMake build makes its static library on a POSIX system:
+    every source but the other platforms', the switches not chosen and the shared library's
+    entries of earlier versions."""
     folder = os.path.join(HERE, "translator")
     names = [name for name in sorted(os.listdir(folder))
              if name.endswith(".cpp") and not name.endswith("_windows.cpp")
-             and not name.startswith("stackswitch_")]
+             and not name.startswith("stackswitch_") and name != "symbolversions.cpp"]
     return [f"translator/{name}" for name in names + stack_switch()]
 
 
