@@ -87,7 +87,7 @@ dpkg-deb --ctrl-tarfile "$shared_deb" | tar -tf - | grep -q '^./symbols$' ||
     [ -f "$work/vantrel-common/usr/share/man/man7/vantrel.7.gz" ] ||
     fail "vantrel(7) is not in vantrel-common alone"
 for page in vantrel vantrel_translate vantrel_translate_utf16 vantrel_translation_free \
-    vantrel_version; do
+    vantrel_explanation vantrel_code vantrel_version; do
     zcat "$work/dev/usr/share/man/man3/$page.3.gz" | grep -q '^\.TH VANTREL 3 ' ||
         fail "libvantrel-dev has no $page(3)"
 done

@@ -48,7 +48,8 @@ for page in man1/vantrel.1 man1/vantrel-translate.1 man3/vantrel.3 man7/vantrel.
 done
 
 # The library's page answers to the name of each function it describes.
-for function in vantrel_translate vantrel_translate_utf16 vantrel_translation_free vantrel_version; do
+for function in vantrel_translate vantrel_translate_utf16 vantrel_translation_free \
+    vantrel_explanation vantrel_code vantrel_version; do
     found=$(env -u MANPATH MANPATH="$root/usr/share/man" man -w 3 "$function" 2>&1)
     [ "$(realpath "$found")" = "$(realpath "$root/usr/share/man/man3/vantrel.3.gz")" ] ||
         fail "man 3 $function finds $found"
