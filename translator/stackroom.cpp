@@ -19,6 +19,16 @@ struct Kept
 
 thread_local Kept kept;
 
+constexpr std::size_t keptSize()
+{
+    std::size_t size = 0;
+    for (int number = 0; number < StackRoom::keptSegments; ++number)
+        size += StackRoom::segmentSize(number);
+    return size;
+}
+static_assert(keptSize() == StackRoom::keptPerThread,
+              "keptPerThread is what the kept segments map");
+
 struct KeptRelease
 {
     bool armed = false;

@@ -21,10 +21,11 @@
 // Signal handlers: at least 64 KiB (signalRoom) stay free below the deepest frame of a
 // translation on a fresh segment, for a handler that runs without an alternate stack.
 //
-// Per thread: the first two segments (768 KiB of address space, keptPerThread) stay mapped when a
-// translation returns, so that the thread's next deep translation maps nothing; they are unmapped
-// when the thread ends. That is all a translation leaves behind: at most 768 KiB resident per
-// thread that has translated deep input. The library starts no threads.
+// Per thread: the first four segments (3.75 MiB of address space, keptPerThread) stay mapped
+// when a translation returns, so that the thread's next deep translation maps nothing as long as
+// it needs no more (about 6,000 levels of nested parentheses, the costliest common form); they are
+// unmapped when the thread ends. That is all the stack room leaves behind: at most 3.75 MiB
+// resident per thread that has translated deep input. The library starts no threads.
 //
 // Cancellation: a translation is not safe for asynchronous cancellation. Deferred cancellation
 // works (a translation holds it off until it returns, see cancellation.h; in the stack room's own
@@ -103,8 +104,8 @@ public:
 #endif
     static constexpr std::size_t firstSegmentSize = 256 * 1024;
     static constexpr std::size_t largestSegmentSize = 64 * 1024 * 1024;
-    static constexpr int keptSegments = 2;
-    static constexpr std::size_t keptPerThread = firstSegmentSize * 3;
+    static constexpr int keptSegments = 4;
+    static constexpr std::size_t keptPerThread = firstSegmentSize * 15;
 
     // The size of the segment of that number, counted from 0.
     static constexpr std::size_t segmentSize(int number)

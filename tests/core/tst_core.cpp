@@ -302,6 +302,31 @@ void deepInput(std::size_t levels)
         fail("nested parentheses, " + std::to_string(levels) + " levels");
 }
 
+// A thread keeps the working memory of its last call for the next one: calls of every size in
+// turn, and the whole case table again after them, give what fresh memory would.
+void callsInTurn()
+{
+    // Range definitions take four times their length in postfix text, past the room the
+    // working memory has for it, so the text continues on the heap.
+    std::string ranges, rangesPostfix;
+    for (int i = 0; i < 20000; ++i) {
+        ranges += "a[,];";
+        rangesPostfix += " -1e99 1e99 %a RANGE";
+    }
+    ranges += "1";
+    rangesPostfix += " 1";
+    const std::size_t levels[] = {3, 120000, 10, 2000, 0, 40};
+    for (std::size_t level : levels) {
+        if (viaC(nestedSums(level)) != nestedSumsPostfix(level))
+            fail("nested sums, " + std::to_string(level) + " levels, in turn with others");
+        if (viaUtf16(utf16(nestedSums(level))) != nestedSumsPostfix(level))
+            fail("nested sums in UTF-16, " + std::to_string(level) + " levels, in turn");
+        if (viaC(ranges) != rangesPostfix || viaUtf16(utf16(ranges)) != rangesPostfix)
+            fail("postfix text four times as long as its input");
+    }
+    caseTable();
+}
+
 // Every nested form of the language as deep as its table says: the budget's promise, whatever the
 // compiler and optimisation.
 void deepForms()
@@ -460,6 +485,7 @@ int main(int argc, char **argv)
     reasons();
     badArguments();
     absurdLengths();
+    callsInTurn();
     deepInput(levels);
     smallCallerStack(levels);
     if (everyForm)
