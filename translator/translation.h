@@ -98,4 +98,51 @@ enum class Place { Wanted, NotWanted };
 VANTREL_API StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
                                     Place place = Place::Wanted) noexcept;
 
+// Since 2.1.0: the stable names of messages, the offsets of places, and warnings.
+//
+// Every reason, note and warning has a name in kebab case, such as "unknown-function" or
+// "spaces-join-names", that never changes once released, so that programs can tell reasons apart
+// without reading their words. vantrel(7) lists them; explanationOf gives each one's explanation.
+
+// Something an accepted input holds that a person most likely mistyped, such as "sin x", which
+// is read as the name sinx. A warning never changes the translation.
+struct Warning
+{
+    const char *code = nullptr; // its name, such as "spaces-join-names"
+    // Where it begins, 1-based, as a Verdict's stop place, and as an offset in UTF-16 units
+    // from the start of the input.
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::size_t offset = 0;
+    char message[160] = {}; // in English words of UTF-8, NUL-terminated
+};
+
+// What a Verdict says, for programs: the names of its reason and note, their places as offsets,
+// and an accepted input's warnings.
+struct Diagnosis
+{
+    const char *code = nullptr; // the reason's name; nullptr for an accepted input
+    std::size_t offset = 0;     // the stop place, in UTF-16 units from the start of the input
+    const char *relatedCode = nullptr; // the note's name; nullptr where there is none
+    std::size_t relatedOffset = 0;
+    std::size_t warningCount = 0; // accepted input: how many warnings it has
+    Warning firstWarning;         // the first of them, if any
+};
+
+// Translates like translate(infix, storage) and fills in the diagnosis. Never throws.
+VANTREL_API StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
+                                    Diagnosis &diagnosis) noexcept;
+
+// Calls report with each warning about an accepted input, in the order of the text, and returns
+// how many there were. Allocates nothing; never throws.
+VANTREL_API std::size_t findWarnings(std::u16string_view infix,
+                                     void (*report)(const Warning &warning, void *context),
+                                     void *context) noexcept;
+
+// The explanation of a name, a few lines of English with an example, or nullptr for no name.
+VANTREL_API const char *explanationOf(std::string_view code) noexcept;
+
+// The names in the catalogue's order, from index 0; nullptr past the last.
+VANTREL_API const char *codeAt(std::size_t index) noexcept;
+
 } // namespace vantrel
