@@ -16,9 +16,6 @@ from setuptools.command.build_ext import build_ext
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD_BASE = "build-python"
 
-CORE = ["src/grammar.cpp", "src/entry.cpp", "src/cinterface.cpp", "src/parsecontext.cpp",
-        "src/reasons.cpp", "src/sourcetext.cpp", "src/expressionmemo.cpp", "src/postfixoutput.cpp",
-        "src/workingmemory.cpp", "stack/stackroom.cpp", "stack/cancellation_posix.cpp"]
 CXX_FLAGS = ["-std=c++17", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 C_FLAGS = ["-fvisibility=hidden"]
 
@@ -41,8 +38,22 @@ def stack_switch():
     elif machine in ("riscv64", "s390x"):
         switch = machine
     else:
-        return ["stack/segment_posix.cpp", "stack/switch/portable.cpp"]
-    return ["stack/segment_posix.cpp", f"stack/switch/{switch}.S", "stack/switch/assembly.cpp"]
+        return ["switch/portable.cpp"]
+    return [f"switch/{switch}.S", "switch/assembly.cpp"]
+
+
+def core_sources():
+    """The translator's core as the CMake build makes its static library on a POSIX system:
+    every source but the other platforms', the switches not chosen and the shared library's
+    entries of earlier versions."""
+    sources = []
+    for part, extra in (("src", []), ("stack", stack_switch())):
+        folder = os.path.join(HERE, "translator", part)
+        names = [name for name in sorted(os.listdir(folder))
+                 if name.endswith(".cpp") and not name.endswith("_windows.cpp")
+                 and name != "symbolversions.cpp"]
+        sources += [f"translator/{part}/{name}" for name in names + extra]
+    return sources
 
 
 def exports_only_the_entry():
@@ -86,8 +97,7 @@ setup(
     ext_modules=[
         Extension(
             "vantrel._vantrel",
-            sources=["python/vantrelmodule.c"]
-            + [f"translator/{name}" for name in CORE + stack_switch()],
+            sources=["python/vantrelmodule.c"] + core_sources(),
             include_dirs=["translator/include", "translator/src", "translator/stack"],
             extra_link_args=exports_only_the_entry(),
             language="c++",
