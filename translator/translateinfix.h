@@ -2,6 +2,7 @@
 
 // The translator for programs that use Qt: a thin layer over <vantrel/translation.h>, which reads
 // the QString where it stands and writes the postfix text straight into the QString returned.
+// The language, the postfix text and every reason an input may be refused: man 7 vantrel.
 
 #include "translation.h"
 
@@ -22,7 +23,7 @@
 // calling thread: a translation uses at most 48 KiB of the caller's stack (measured from the
 // frame of the call) and continues deeper constructs on stack segments it maps for itself (a
 // thread keeps the first 3.75 MiB of them for its next translation, until it ends). Those
-// segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build, whose
+// segments may take up to 1 GiB of address space in all (2 GiB in an unoptimised build, whose
 // frames are larger), which is more than 1,000,000 nested constructs of every kind (each
 // parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
 // input is refused as nested too deeply. At least 64 KiB of stack stay free below the

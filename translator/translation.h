@@ -2,6 +2,7 @@
 
 // The translator for C++ programs, on the standard library alone. <vantrel/translateinfix.h>
 // gives the same to programs that use Qt, and <vantrel/vantrel.h> to C and other languages.
+// The language, the postfix text and every reason an input may be refused: man 7 vantrel.
 
 #include "version.h"
 
@@ -59,11 +60,11 @@ struct Translation : Verdict
 // uses at most 48 KiB of the caller's stack (measured from the frame of the call) and continues
 // deeper constructs on stack segments it maps for itself (a thread keeps the first 3.75 MiB of
 // them for its next translation, until it ends). Those segments may take up to 1 GiB of address
-// space in all (3 GiB in an unoptimised build, whose frames are larger), which is more than
+// space in all (2 GiB in an unoptimised build, whose frames are larger), which is more than
 // 1,000,000 nested constructs of every kind (each parenthesis, call, condition and conditional
 // is one); only the pages used take memory. The segments double from 256 KiB to 64 MiB and then
 // stay at 64 MiB, and a translation maps as many as fit in the budget: 23 (1023.75 MiB) in an
-// optimised build, 55 (3071.75 MiB) in an unoptimised one, where a million levels of the deepest
+// optimised build, 39 (2047.75 MiB) in an unoptimised one, where a million levels of the deepest
 // form take about 1.35 GiB with GCC and 1.7 GiB with Clang at -O0 (1.5 GiB and 31 segments for a
 // 32-bit unoptimised build). Deeper input is refused as nested too deeply. At least 64 KiB of
 // stack stay free below the translation's deepest frame for a signal handler without an

@@ -293,13 +293,13 @@ void TestTranslator::nestingOnSmallStacks()
     }
 }
 
-// The stacks of one translation are limited to 1 GiB (3 GiB unoptimised): an input that needs more
+// The stacks of one translation are limited to 1 GiB (2 GiB unoptimised): an input that needs more
 // is refused as nested too deeply, at the construct that did not fit, and the memory taken stays
 // within that.
 void TestTranslator::nestingBeyondTheStackBudget()
 {
     const int levels =
-        4000000; // more than the budget at any cost per level above 270 bytes (810 unoptimised)
+        4000000; // more than the budget at any cost per level above 270 bytes (540 unoptimised)
     const QString input = QString("(").repeated(levels) + "1" + QString(")").repeated(levels);
     const InfixTranslation result = translateInfixDetailed(input);
     QCOMPARE(result.postfix, QString());
@@ -326,7 +326,7 @@ void TestTranslator::nestingBeyondTheStackBudget()
     constexpr qint64 stackBudgetKiB = 1024 * 1024;
 #else
     // Unoptimised frames are about twice as large, and the budget is sized for them.
-    constexpr qint64 stackBudgetKiB = 3 * 1024 * 1024;
+    constexpr qint64 stackBudgetKiB = 2 * 1024 * 1024;
 #endif
     QVERIFY2(peakKiB > 0 && peakKiB < stackBudgetKiB + 512 * 1024, peak.constData());
 #endif
