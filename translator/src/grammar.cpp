@@ -63,9 +63,27 @@ constexpr Function functions[] = {
     {u"max", u"max", 2},
 };
 
+// The letters that begin a function's name, as bits from "a", and the longest name: most names
+// of variables are ruled out by them before the table is read.
+constexpr std::uint32_t functionInitials = [] {
+    std::uint32_t initials = 0;
+    for (const Function &function : functions)
+        initials |= std::uint32_t(1) << (function.name[0] - u'a');
+    return initials;
+}();
+constexpr std::size_t longestFunctionName = [] {
+    std::size_t longest = 0;
+    for (const Function &function : functions)
+        longest = std::max(longest, function.name.size());
+    return longest;
+}();
+
 // The function of a name, or null for a name that is no function.
 const Function *functionNamed(std::u16string_view name)
 {
+    if (name.empty() || name.size() > longestFunctionName || name[0] < u'a' || name[0] > u'z' ||
+        !(functionInitials & (std::uint32_t(1) << (name[0] - u'a'))))
+        return nullptr;
     // The length and the first letter rule out most entries before their names are compared.
     for (const Function &function : functions) {
         if (function.name.size() == name.size() && function.name[0] == name[0] &&
