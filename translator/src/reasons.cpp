@@ -562,9 +562,11 @@ void writeToken(Words &words, std::u16string_view raw, const Token &token, bool 
 
 } // namespace
 
+namespace {
+
 // How the quick look below classes the characters of ASCII: what it passes by, and what makes
 // it look around.
-enum Class : unsigned char { Plain, Space, Letter, ExponentLetter, Digit, Point, NameStart };
+enum Class : unsigned char { Plain, Digit, Space, Letter, ExponentLetter, Point, NameStart };
 
 constexpr auto classes = [] {
     struct Table
@@ -588,7 +590,9 @@ constexpr auto classes = [] {
 // ordinary input, so that only the others pay for the close reading. It passes by digits and
 // operators, and looks around only at white space, points, exponents and names; it may say yes
 // where there is nothing, never no where there is something. Accepted input is ASCII.
-bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name))
+} // namespace
+
+bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name)) noexcept
 {
     const char16_t *const text = raw.data();
     const std::ptrdiff_t size = std::ptrdiff_t(raw.size());
@@ -601,12 +605,13 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
         return at >= 0 && at < size && (text[at] == u'+' || text[at] == u'-');
     };
     for (std::ptrdiff_t i = 0; i < size; ++i) {
-        if (text[i] >= 128)
+        const char16_t c = text[i];
+        if (c >= 128)
             return true;
-        switch (classes.of[text[i]]) {
-        case Plain:
-        case Digit:
-            break;
+        const unsigned kind = classes.of[c];
+        if (kind <= Digit)
+            continue; // the usual case
+        switch (kind) {
         case Space: {
             std::ptrdiff_t next = i + 1;
             while (classOf(next) == Space)
@@ -634,7 +639,6 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
         }
         default: {
             // A name, or an exponent's letter after a number's digits.
-            const unsigned kind = classes.of[text[i]];
             if (kind == NameStart)
                 break;
             const unsigned before = classOf(i - 1);
@@ -660,8 +664,8 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
                 }
             }
             // A run of letters: perhaps a function's name without "(".
-            std::ptrdiff_t end = i;
-            while (classOf(end) == Letter || classOf(end) == ExponentLetter)
+            std::ptrdiff_t end = i + 1;
+            for (unsigned k = classOf(end); k == Letter || k == ExponentLetter; k = classOf(end))
                 ++end;
             const std::ptrdiff_t letters = end - i;
             std::ptrdiff_t next = end;
@@ -680,10 +684,10 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
 }
 
 std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
-                         void (*report)(const FoundWarning &warning, void *context),
-                         void *context) noexcept
+                         void (*report)(const FoundWarning &warning, void *context), void *context,
+                         bool quickLookFirst) noexcept
 {
-    if (!mayHaveWarnings(raw, argumentsOf))
+    if (quickLookFirst && !mayHaveWarnings(raw, argumentsOf))
         return 0;
     std::size_t count = 0;
     const auto warn = [&](Message message, std::ptrdiff_t position,
