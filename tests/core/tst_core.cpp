@@ -7,6 +7,7 @@
 
 #include "nestings.h"
 #include "reasoncases.h"
+#include "reasons.h"
 #include "stackroom.h"
 #include "translation_testing.h"
 #include "translatorcases.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -300,6 +302,50 @@ void warnings()
     vantrel_translate("1+\xff", 3, &result);
     if (!result.code || result.code != std::string_view("invalid-utf8") || result.offset != 2)
         fail("offset of invalid UTF-8");
+}
+
+// The quick look before the close reading of an accepted input never rules out one that has
+// something to warn about: over many inputs made of the pieces warnings are about.
+void quickLookMissesNothing()
+{
+    const char16_t *const pieces[] = {u" ",   u"\n",  u"\t",  u".",   u"e",  u"E",  u"d",  u"D",
+                                      u"+",   u"-",   u"*",   u"/",   u"^",  u"(",  u")",  u",",
+                                      u";",   u"=",   u"1",   u"2",   u"x",  u"a",  u"%",  u"#",
+                                      u"sin", u"log", u"max", u"2.5", u"1e", u"e+", u"d-", u"x1"};
+    const auto argumentsOf = [](std::u16string_view name) {
+        for (const char16_t *function :
+             {u"sqrt", u"ln", u"exp", u"sin", u"cos", u"tan", u"cot", u"arcsin", u"arccos",
+              u"arctan", u"arccot", u"int", u"abs", u"floor", u"ceil", u"log"}) {
+            if (name == function)
+                return 1;
+        }
+        return name == u"min" || name == u"max" ? 2 : 0;
+    };
+    std::uint32_t state = 12345; // a fixed sequence, the same on every run
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int accepted = 0, warned = 0;
+    for (int n = 0; n < 40000; ++n) {
+        std::u16string input;
+        for (std::uint32_t k = 0, length = 1 + next() % 8; k < length; ++k)
+            input += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        const vantrel::Translation translation = vantrel::translate(input);
+        if (!translation.accepted)
+            continue;
+        ++accepted;
+        const std::size_t found = vantrel::internal::findWarnings(
+            input, argumentsOf, [](const vantrel::internal::FoundWarning &, void *) {}, nullptr,
+            false);
+        warned += found > 0;
+        if (found > 0 && !vantrel::internal::mayHaveWarnings(input, argumentsOf))
+            fail("the quick look rules out a warning about " +
+                 std::string(input.begin(), input.end()));
+    }
+    if (accepted < 1000 || warned < 100)
+        fail("too few inputs to hold the quick look to the close reading: " +
+             std::to_string(accepted) + " accepted, " + std::to_string(warned) + " warned");
 }
 
 // Every name has an explanation, and no two rows share a name.
@@ -599,6 +645,7 @@ int main(int argc, char **argv)
     refusedPlaces();
     reasons();
     warnings();
+    quickLookMissesNothing();
     catalogue();
     badArguments();
     absurdLengths();
