@@ -401,10 +401,18 @@ void badArguments()
 // is read, never an exception, an abort or a translation of what lies beyond the text.
 void absurdLengths()
 {
+    // On a 64-bit machine: 2^59, 2^62 - 2 to 2^63 - 3 (where the allocator's array sizes
+    // overflow), PTRDIFF_MAX, and on to SIZE_MAX, whose one more overflows.
+    constexpr std::size_t most = std::size_t(-1);
     constexpr std::size_t lengths[] = {
-        std::size_t(1) << 60,       std::size_t(1) << 62,     (std::size_t(1) << 62) - 2,
-        (std::size_t(1) << 63) - 3, std::size_t(PTRDIFF_MAX), std::size_t(1) << 63,
-        std::size_t(-1) / 2 + 2,    std::size_t(-1) - 1,      std::size_t(-1),
+        vantrel::internal::longestInput + 1,
+        most / 4 - 1,
+        most / 4 + 1,
+        most / 2 - 2,
+        std::size_t(PTRDIFF_MAX),
+        most / 2 + 2,
+        most - 1,
+        most,
     };
     const char utf8[] = "1+2";
     const char16_t utf16[] = u"1+2";

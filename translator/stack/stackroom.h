@@ -62,10 +62,13 @@
 namespace vantrel::internal {
 
 // Segment sizes double from the first to the largest, then stay there.
+// Doubled one step at a time, so that no shift passes the width of a 32-bit size.
 constexpr std::size_t doubledSegmentSize(std::size_t first, std::size_t largest, int number)
 {
-    const std::size_t doubled = first << (number < 16 ? number : 16);
-    return doubled < largest ? doubled : largest;
+    std::size_t size = first;
+    for (int step = 0; step < number && size < largest; ++step)
+        size *= 2;
+    return size < largest ? size : largest;
 }
 
 // How many such segments fit in a budget together.
