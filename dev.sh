@@ -12,7 +12,8 @@
 # Each tree's configure and build output goes to its dev-build.log, of which only warnings and
 # errors are shown; ./dev.sh test ends with one line per tree: its time and its tests' counts.
 # The tests also cross-build the translator's core for aarch64, i686, s390x and riscv64
-# (build-cross/) and run its test under qemu, and build it unoptimised with Clang for this machine.
+# (build-cross/), install it and run its test under qemu, build it unoptimised with Clang for
+# this machine, and compile it with Clang for i686, warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -234,9 +235,9 @@ test)
     start=$SECONDS
     if install_missing "${cross_packages[@]}"; then
         if bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000; then
-            record cross $((SECONDS - start)) "the core's test on four processors and Clang -O0: passed"
+            record cross $((SECONDS - start)) "the core's test on four processors, Clang -O0 and Clang for i686: passed"
         else
-            record cross $((SECONDS - start)) "the core's test on four processors and Clang -O0: FAILED"
+            record cross $((SECONDS - start)) "the core's test on four processors, Clang -O0 and Clang for i686: FAILED"
             failed=1
         fi
     else

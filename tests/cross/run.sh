@@ -1,20 +1,24 @@
 #!/bin/bash
 # Cross-builds the translator's core and its own test, tst_core (the shared case table, deep
-# input, a small caller stack, threads), with Debian's cross compilers, and runs it under qemu's
-# user-mode emulation. Linking statically spares qemu a sysroot. Every processor is tried, and
-# the summary names each one's outcome.
+# input, a small caller stack, threads), with Debian's cross compilers, configured as on a
+# machine without Qt (which builds and installs the core alone), installs the core into
+# BUILD_ROOT/PROCESSOR/installed, and runs the test under qemu's user-mode emulation. Linking
+# statically spares qemu a sysroot. Every processor is tried, and the summary names each one's
+# outcome.
 # Usage: run.sh SOURCE_DIR BUILD_ROOT LEVELS [PROCESSOR...]
-#   PROCESSOR: aarch64, i686, s390x or riscv64, or clang-O0 (all five when none is named); LEVELS
-#   sizes the deep input for the emulator's speed.
+#   PROCESSOR: aarch64, i686, s390x or riscv64, or clang-O0 or clang-i686 (all six when none is
+#   named); LEVELS sizes the deep input for the emulator's speed.
 # clang-O0 is this machine's processor with Clang, unoptimised (Clang's frames are the largest):
 # every nested form of the language as deep as its table says, a million levels for most.
+# clang-i686 compiles the core with Clang for i686, warnings as errors (Clang rejects narrowings
+# on 32-bit processors that GCC only warns about), and runs nothing.
 set -u
 source_dir=$1
 build_root=$2
 levels=$3
 shift 3
 processors=("$@")
-((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64 clang-O0)
+((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64 clang-O0 clang-i686)
 jobs=$(nproc)
 
 summary=()
@@ -23,7 +27,16 @@ for processor in "${processors[@]}"; do
     dir=$build_root/$processor
     log=$dir.log
     mkdir -p "$build_root"
-    if [ "$processor" = clang-O0 ]; then
+    targets=(tst_core vantrel_core vantrel_shared)
+    if [ "$processor" = clang-i686 ]; then
+        echo "== $processor: compiling the core with clang++ for i686, warnings as errors"
+        configuration=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+            -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=i686
+            -DCMAKE_C_COMPILER=clang -DCMAKE_C_COMPILER_TARGET=i686-linux-gnu
+            -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_TARGET=i686-linux-gnu
+            -DCMAKE_ASM_COMPILER_TARGET=i686-linux-gnu -DCMAKE_CXX_FLAGS=-Werror)
+        targets=(vantrel_core vantrel_shared)
+    elif [ "$processor" = clang-O0 ]; then
         echo "== $processor: building with clang++ -O0 for this machine"
         configuration=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang
             -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_CORE_TEST_EVERY_FORM=ON)
@@ -40,12 +53,18 @@ for processor in "${processors[@]}"; do
             -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR="$qemu")
     fi
     start=$SECONDS
-    if ! cmake -S "$source_dir" -B "$dir" -DVANTREL_CORE_ONLY=ON "${configuration[@]}" \
+    if ! cmake -S "$source_dir" -B "$dir" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON -DVANTREL_BUILD_PYTHON=OFF "${configuration[@]}" \
         -DVANTREL_CORE_TEST_LEVELS="$levels" >"$log" 2>&1 ||
-        ! cmake --build "$dir" -j"$jobs" --target tst_core >>"$log" 2>&1; then
+        ! cmake --build "$dir" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1 ||
+        ! cmake --install "$dir" --prefix "$dir/installed" >>"$log" 2>&1; then
         tail -n 30 "$log"
         summary+=("$processor: FAILED to build (see $log)")
         status=1
+        continue
+    fi
+    if [ "$processor" = clang-i686 ]; then
+        summary+=("$processor: the core compiled without a warning")
         continue
     fi
     if ctest --test-dir "$dir" -R '^core$' --output-on-failure --timeout 900; then
