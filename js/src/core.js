@@ -60,6 +60,11 @@ function defaultLevelBudget(nodeThread) {
 }
 
 const encoder = new TextEncoder();
+const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+// Whether a string is UTF-16 throughout, so that UTF-8 carries it as it is.
+function wellFormed(text) {
+    return typeof text.isWellFormed === 'function' ? text.isWellFormed() : !loneSurrogate.test(text);
+}
 const decoder = new TextDecoder();
 
 // Offsets in the C interface's vantrel_translation on wasm32; the module's entry checks them
@@ -143,7 +148,15 @@ function createTranslator(wasmModule, levelBudget) {
     function translateOnce(text, budget) {
         let length = 0;
         let pointer = 0;
-        if (typeof text === 'string') {
+        let entry = wasm.vantrel_wasm_translate;
+        if (typeof text === 'string' && !wellFormed(text)) {
+            pointer = reserveInput(text.length * 2);
+            if (!pointer) return refusal('out-of-memory', 'out of memory', 1, 1);
+            const units = new Uint16Array(wasm.memory.buffer, pointer, text.length);
+            for (let i = 0; i < text.length; ++i) units[i] = text.charCodeAt(i);
+            length = text.length;
+            entry = wasm.vantrel_wasm_translate_utf16;
+        } else if (typeof text === 'string') {
             if (text.length) {
                 const capacity = text.length * 3;
                 pointer = reserveInput(capacity);
@@ -157,7 +170,7 @@ function createTranslator(wasmModule, levelBudget) {
             new Uint8Array(wasm.memory.buffer, pointer, text.length).set(text);
             length = text.length;
         }
-        const result = wasm.vantrel_wasm_translate(length ? pointer : 0, length, budget);
+        const result = entry(length ? pointer : 0, length, budget);
         releaseLargeInput();
         const memory = wasm.memory.buffer;
         const view = new DataView(memory);
