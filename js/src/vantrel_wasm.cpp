@@ -41,13 +41,11 @@ vantrel_wasm_translate(const char *utf8, std::size_t length, std::size_t levelBu
 // For JavaScript strings with a surrogate that has no partner, which UTF-8 cannot carry: the
 // translator refuses that character by its own code, as it does in UTF-16 everywhere.
 __attribute__((export_name("vantrel_wasm_translate_utf16"))) vantrel_translation *
-vantrel_wasm_translate_utf16(const std::uint16_t *text, std::size_t length,
-                             std::size_t levelBudget)
+vantrel_wasm_translate_utf16(const std::uint16_t *text, std::size_t length, std::size_t levelBudget)
 {
     vantrel_translation_free(&lastResult);
     vantrel::internal::wasmLevelBudget = levelBudget;
     vantrel_translate_utf16(text, length, &lastResult);
     return &lastResult;
 }
-
 }

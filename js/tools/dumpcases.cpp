@@ -59,13 +59,12 @@ int main()
         std::printf("%s{\"name\": ", separator);
         writeString(form.name);
         std::printf(", \"levels\": %d", form.levels);
-        const std::string_view parts[] = {form.opening,     form.innermost,    form.closing,
-                                          form.prefix,      form.suffix,       form.outOpening,
-                                          form.outInnermost, form.outClosing,  form.outPrefix,
-                                          form.outSuffix};
-        const char *names[] = {"opening",     "innermost",    "closing",    "prefix",
-                               "suffix",      "outOpening",   "outInnermost", "outClosing",
-                               "outPrefix",   "outSuffix"};
+        const std::string_view parts[] = {
+            form.opening,    form.innermost,    form.closing,    form.prefix,    form.suffix,
+            form.outOpening, form.outInnermost, form.outClosing, form.outPrefix, form.outSuffix};
+        const char *names[] = {"opening",   "innermost",  "closing",      "prefix",
+                               "suffix",    "outOpening", "outInnermost", "outClosing",
+                               "outPrefix", "outSuffix"};
         for (int i = 0; i < 10; ++i) {
             std::printf(", \"%s\": ", names[i]);
             writeString(parts[i]);
