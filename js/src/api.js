@@ -43,9 +43,9 @@ function levelBudget() {
     return started().levelBudget;
 }
 
-// Translates in a Worker of its own whose engine stack (1,400 MiB) takes more than a million
+// Translates in a Worker of its own whose engine stack (1,100 MiB) takes more than a million
 // nested constructs, for input deeper than a thread's own stack allows. Node only.
-const deepStackMb = 1400;
+const deepStackMb = 1100;
 
 async function translateDeep(text) {
     if (typeof text !== 'string' && !(text instanceof Uint8Array))

@@ -29,10 +29,10 @@ class TranslationError extends Error {
 
 // The engine's own call stack, not the module's memory, bounds how deep the translator may
 // recurse: each nested construct takes up to about 800 bytes of it (measured on every nested
-// form of the language), and an engine that runs out throws where it stands, which leaves the
-// instance unusable. The budget counts nested constructs against three quarters of the stack at
-// 1 KiB each, leaving the rest to the caller's own frames.
-const engineBytesPerLevel = 1024;
+// form of the language in Node and Chromium), and an engine that runs out throws where it
+// stands, which leaves the instance unusable. The budget counts nested constructs against three
+// quarters of the stack at 800 bytes each, leaving the rest to the caller's own frames.
+const engineBytesPerLevel = 800;
 // The module's own stack takes at most 128 bytes per nested construct; twice that is kept for
 // each level of the budget, on the stack the module starts with (1 MiB) or on one made for it.
 const linearBytesPerLevel = 256;
@@ -43,7 +43,8 @@ function levelBudgetForStack(stackBytes) {
 }
 
 // The engine's stack where this runs: V8's default on a main thread (984 KiB, in Node and in a
-// page), or a Node Worker's limit, or, in a browser's Worker, the smaller stack measured there.
+// page), a Node Worker's limit, or in a browser's Worker the smaller stack measured in Chromium
+// (about half a megabyte).
 function defaultLevelBudget(nodeThread) {
     if (nodeThread) {
         if (!nodeThread.isMainThread && nodeThread.resourceLimits.stackSizeMb)
@@ -55,7 +56,7 @@ function defaultLevelBudget(nodeThread) {
         }
         return levelBudgetForStack(kilobytes * 1024);
     }
-    if (typeof WorkerGlobalScope !== 'undefined') return levelBudgetForStack(384 * 1024);
+    if (typeof WorkerGlobalScope !== 'undefined') return levelBudgetForStack(512 * 1024);
     return levelBudgetForStack(984 * 1024);
 }
 

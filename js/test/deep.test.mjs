@@ -60,7 +60,7 @@ test('the budget follows node\'s --stack-size', () => {
         const b = v.levelBudget();
         const r = v.translateDetailed('('.repeat(b + 1) + '1' + ')'.repeat(b + 1));
         console.log(b, r.code, v.translate('('.repeat(b) + '1' + ')'.repeat(b)));`);
-    assert.equal(output, '300 nested-too-deeply  1\n');
+    assert.equal(output, '384 nested-too-deeply  1\n');
 });
 
 test('translateDeep: a million levels in a worker, and past its budget a refusal', async (t) => {
