@@ -27,12 +27,8 @@ function arithmetic(bytes) {
     return piece.repeat(Math.max(1, Math.floor((bytes - 1) / piece.length))) + '1';
 }
 
-function median(values) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.floor(sorted.length / 2)];
-}
-
-// Nanoseconds per call: batches of calls for about 0.2 s each after warming, the median batch.
+// Nanoseconds per call: batches of calls of about 20 ms each after warming, the fastest batch,
+// the figure least disturbed by other work on the machine (and so for the native program).
 function measure(input) {
     let calls = 1;
     for (;;) {
@@ -43,26 +39,27 @@ function measure(input) {
         calls *= 2;
     }
     const batches = [];
-    for (let batch = 0; batch < 11; ++batch) {
+    for (let batch = 0; batch < 25; ++batch) {
         const start = process.hrtime.bigint();
         for (let i = 0; i < calls; ++i) vantrel.translate(input);
         batches.push(Number(process.hrtime.bigint() - start) / calls);
     }
-    return median(batches);
+    return Math.min(...batches);
 }
 
 function nativeTimes() {
     if (!nativeProgram) return {};
     const report = JSON.parse(execFileSync(nativeProgram, [
         '--benchmark_filter=^c_utf8/arithmetic/', '--benchmark_format=json',
-        '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true',
+        '--benchmark_repetitions=10',
     ], {encoding: 'utf8', maxBuffer: 1 << 24}));
     const times = {};
     const scale = {ns: 1, us: 1e3, ms: 1e6, s: 1e9};
     for (const row of report.benchmarks) {
-        if (row.aggregate_name !== 'median') continue;
+        if (row.run_type !== 'iteration') continue;
         const size = row.run_name.split('/')[2];
-        times[size] = row.real_time * scale[row.time_unit];
+        const time = row.real_time * scale[row.time_unit];
+        times[size] = Math.min(times[size] ?? Infinity, time);
     }
     return times;
 }

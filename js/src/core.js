@@ -61,13 +61,18 @@ function defaultLevelBudget(nodeThread) {
 }
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The postfix text is ASCII alone, so that Latin-1 reads it exactly: in Node, Buffer's Latin-1
+// decoder makes the string many times faster than TextDecoder does.
+const decodeAscii = typeof Buffer === 'function' && typeof Buffer.from === 'function'
+    ? (memory, at, length) => Buffer.from(memory, at, length).toString('latin1')
+    : (memory, at, length) => decoder.decode(new Uint8Array(memory, at, length));
 const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
 // Whether a string is UTF-16 throughout, so that UTF-8 carries it as it is.
 function wellFormed(text) {
     return typeof text.isWellFormed === 'function' ? text.isWellFormed() : !loneSurrogate.test(text);
 }
-const decoder = new TextDecoder();
-
 // Offsets in the C interface's vantrel_translation on wasm32; the module's entry checks them
 // when it is compiled.
 const field = {
@@ -177,9 +182,8 @@ function createTranslator(wasmModule, levelBudget) {
         const view = new DataView(memory);
         const status = view.getInt32(result + field.status, true);
         if (status === 0) {
-            const postfix = decoder.decode(new Uint8Array(
-                memory, view.getUint32(result + field.postfix, true),
-                view.getUint32(result + field.postfixLength, true)));
+            const postfix = decodeAscii(memory, view.getUint32(result + field.postfix, true),
+                view.getUint32(result + field.postfixLength, true));
             return {ok: true, postfix};
         }
         const bytes = new Uint8Array(memory);
