@@ -3,7 +3,7 @@ const wasmLocation = new URL('./vantrel.wasm', import.meta.url);
 
 async function loadWasmModule() {
     if (inNode && wasmLocation.protocol === 'file:') {
-        const {readFile} = await import('node:fs/promises');
+        const {readFile} = await import(/* webpackIgnore: true */ 'node:fs/promises');
         return WebAssembly.compile(await readFile(wasmLocation));
     }
     const response = await fetch(wasmLocation);
@@ -13,7 +13,7 @@ async function loadWasmModule() {
 
 async function nodeThread() {
     if (!inNode) return null;
-    const threads = await import('node:worker_threads');
+    const threads = await import(/* webpackIgnore: true */ 'node:worker_threads');
     return {
         isMainThread: threads.isMainThread,
         resourceLimits: threads.resourceLimits,
@@ -23,7 +23,7 @@ async function nodeThread() {
 
 async function nodeWorker() {
     if (!inNode) throw new Error('vantrel: translateDeep needs Node');
-    return (await import('node:worker_threads')).Worker;
+    return (await import(/* webpackIgnore: true */ 'node:worker_threads')).Worker;
 }
 
 function deepWorkerLocation() {

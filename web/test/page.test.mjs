@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
-import {basename, dirname, join} from 'node:path';
+import {basename, dirname, extname, join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
@@ -20,11 +20,18 @@ let serverOrigin;
 before(async () => {
     // The page's own folder, served as any static server would.
     const folder = dirname(pagePath);
+    // Besides, the npm package's lib/ under /package/, and a page that imports it.
+    const types = {'.html': 'text/html; charset=utf-8', '.htm': 'text/html; charset=utf-8',
+        '.js': 'text/javascript', '.wasm': 'application/wasm'};
     server = createServer(async (request, response) => {
-        const name = basename(new URL(request.url, 'http://127.0.0.1').pathname) || 'index.html';
+        const path = new URL(request.url, 'http://127.0.0.1').pathname;
         try {
-            const body = await readFile(join(folder, name));
-            response.writeHead(200, {'content-type': 'text/html; charset=utf-8'});
+            let body;
+            if (path === '/package-check.html') body = packageCheckPage;
+            else if (path.startsWith('/package/lib/'))
+                body = await readFile(join(process.env.VANTREL_PACKAGE_DIR, 'lib', basename(path)));
+            else body = await readFile(join(folder, basename(path) || 'index.html'));
+            response.writeHead(200, {'content-type': types[extname(path)] || 'text/plain'});
             response.end(body);
         } catch {
             response.writeHead(404);
@@ -44,6 +51,22 @@ after(async () => {
     await browser?.close();
     server?.close();
 });
+
+// The package's ES module in a page and in a module Worker: loaded with fetch, each with the
+// budget of its thread.
+const packageCheckPage = `<!DOCTYPE html><script type="module">
+const v = await import('/package/lib/index.js');
+await v.ready();
+const worker = new Worker(URL.createObjectURL(new Blob([\`
+    const v = await import(location.origin + '/package/lib/index.js');
+    await v.ready();
+    postMessage([v.translate('min(a,b)'), v.levelBudget()]);\`], {type: 'text/javascript'})),
+    {type: 'module'});
+const inWorker = await new Promise((resolve) => { worker.onmessage = (e) => resolve(e.data); });
+let refusal;
+try { v.translate('(('); } catch (e) { refusal = [e.name, e.code, e.line, e.column]; }
+window.packageResult = {page: [v.translate('2^x'), v.levelBudget()], inWorker, refusal};
+</script>`;
 
 const places = {
     'file://': () => pathToFileURL(pagePath).href,
@@ -153,6 +176,18 @@ for (const [place, urlOf] of Object.entries(places)) {
         await page.close();
     });
 }
+
+test('the npm package\'s ES module in a page and in a Web Worker', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${serverOrigin}/package-check.html`);
+    await page.waitForFunction(() => window.packageResult, {timeout: 20000});
+    assert.deepEqual(await page.evaluate(() => window.packageResult), {
+        page: [' 2 %x **', 944],
+        inWorker: ['  %a %b min', 491],
+        refusal: ['TranslationError', 'refused', 1, 3],
+    });
+    await page.close();
+});
 
 // WCAG's contrast ratio of two computed colours "rgb(r, g, b)".
 function contrast(first, second) {
