@@ -13,7 +13,7 @@
 # Each tree's configure and build output goes to its dev-build.log, of which only warnings and
 # errors are shown; ./dev.sh test ends with one line per tree: its time and its tests' counts.
 # The tests also cross-build the translator's core for aarch64, i686, s390x and riscv64
-# (build-cross/) and run its test under qemu.
+# (build-cross/) and run its test under qemu, and build it unoptimised with Clang for this machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,7 +22,7 @@ test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbe
     xvfb xauth xdotool xclip imagemagick binutils-mingw-w64-x86-64 desktop-file-utils
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
     appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
-    python3-dev python3-pytest abigail-tools gdb valgrind)
+    python3-dev python3-pytest python3-venv mypy abigail-tools gdb valgrind)
 
 # The WebAssembly build (the wasm preset): Debian's emscripten, node and npm for the package and
 # its tests, and Chromium for the page's. The tests' npm dev dependencies come from js/'s lock file.
@@ -244,13 +244,14 @@ test)
         record wasm 0 "npm ci in js/ FAILED"
         failed=1
     fi
-    # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each.
+    # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each, and this
+    # machine with Clang at -O0, every nested form as deep as its table says.
     start=$SECONDS
     if install_missing "${cross_packages[@]}"; then
         if bash tests/cross/run.sh "$PWD" "$PWD/build-cross" 1000000; then
-            record cross $((SECONDS - start)) "the core's test on four processors: passed"
+            record cross $((SECONDS - start)) "the core's test on four processors and Clang -O0: passed"
         else
-            record cross $((SECONDS - start)) "the core's test on four processors: FAILED"
+            record cross $((SECONDS - start)) "the core's test on four processors and Clang -O0: FAILED"
             failed=1
         fi
     else

@@ -1,5 +1,6 @@
 // Measures what moderate nesting costs against flat input of the same size: 10,000 lines, each
-// nested 20 to 200 levels, against flat lines of the same number of bytes, translated line by
+// nested 20 to 200 levels, and 2,000 lines nested 1,500 to 3,000 levels, against flat lines of
+// the same number of bytes, translated line by
 // line in this process and through vantrel-translate (one process per run, reading a file);
 // and small nested inputs (about 1 KB) against the same form at 64 KB, per byte, in process.
 // Each figure is the median of several runs. The bounds and the exit status mean what harness.h
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,12 +49,25 @@ QString flatLine(int length)
     return line;
 }
 
-// 10,000 lines, nested 20 to 200 levels, spread evenly; and flat lines of the same lengths.
-QStringList nestedLines(const Form &form)
+// A number of lines nested between two depths, spread evenly.
+struct LineSet
+{
+    const char *name;
+    int lines, fewest, most;
+};
+
+const LineSet lineSets[] = {
+    {"10,000 lines nested 20-200 levels", 10000, 20, 200},
+    // Deeper than the stack segments a thread keeps by default take.
+    {"2,000 lines nested 1,500-3,000 levels", 2000, 1500, 3000},
+};
+
+QStringList nestedLines(const Form &form, const LineSet &set)
 {
     QStringList lines;
-    for (int i = 0; i < 10000; ++i)
-        lines << form.nested(20 + (i * 37) % 181);
+    const int spread = set.most - set.fewest + 1;
+    for (int i = 0; i < set.lines; ++i)
+        lines << form.nested(set.fewest + int((std::int64_t(i) * 37) % spread));
     return lines;
 }
 
@@ -126,41 +141,44 @@ int main(int argc, char *argv[])
     bench::Bounds bounds("vantrel_bench_nesting");
     bool measured = true;
 
-    std::puts("10,000 lines nested 20-200 levels against flat lines of the same size, ns/byte");
-    const bench::Table lines({{"form", -14},
-                              {"nested", 8},
-                              {"flat", 8},
-                              {"x flat", 8},
-                              {"filter nested", 14},
-                              {"flat", 8},
-                              {"x flat", 8}});
-    lines.printHeader();
-    for (const Form &form : forms) {
-        const QStringList nested = nestedLines(form);
-        const QStringList flat = flatLines(nested);
-        // Interleaved, so that what else runs on the machine weighs on both alike.
-        std::vector<double> n, f, fn, ff;
-        for (int run = 0; run < runs; ++run) {
-            n.push_back(inProcess(nested));
-            f.push_back(inProcess(flat));
-            fn.push_back(throughFilter(filter, nested, file));
-            ff.push_back(throughFilter(filter, flat, file));
-        }
-        const auto med = [](const std::vector<double> &v) {
-            for (double x : v) {
-                if (x < 0)
-                    return -1.0;
+    for (const LineSet &set : lineSets) {
+        std::printf("%s%s against flat lines of the same size, ns/byte\n",
+                    &set == lineSets ? "" : "\n", set.name);
+        const bench::Table lines({{"form", -14},
+                                  {"nested", 8},
+                                  {"flat", 8},
+                                  {"x flat", 8},
+                                  {"filter nested", 14},
+                                  {"flat", 8},
+                                  {"x flat", 8}});
+        lines.printHeader();
+        for (const Form &form : forms) {
+            const QStringList nested = nestedLines(form, set);
+            const QStringList flat = flatLines(nested);
+            // Interleaved, so that what else runs on the machine weighs on both alike.
+            std::vector<double> n, f, fn, ff;
+            for (int run = 0; run < runs; ++run) {
+                n.push_back(inProcess(nested));
+                f.push_back(inProcess(flat));
+                fn.push_back(throughFilter(filter, nested, file));
+                ff.push_back(throughFilter(filter, flat, file));
             }
-            return bench::median(v);
-        };
-        const double inNested = med(n), inFlat = med(f), filterNested = med(fn),
-                     filterFlat = med(ff);
-        measured = measured && inNested > 0 && inFlat > 0 && filterNested > 0 && filterFlat > 0;
-        lines.printRow(
-            {form.name, bench::cell(inNested * 1e9, 1), bench::cell(inFlat * 1e9, 1),
-             bounds.cell("x flat", form.name, ratio(inNested, inFlat), 2),
-             bench::cell(filterNested * 1e9, 1), bench::cell(filterFlat * 1e9, 1),
-             bounds.cell("filter x flat", form.name, ratio(filterNested, filterFlat), 2)});
+            const auto med = [](const std::vector<double> &v) {
+                for (double x : v) {
+                    if (x < 0)
+                        return -1.0;
+                }
+                return bench::median(v);
+            };
+            const double inNested = med(n), inFlat = med(f), filterNested = med(fn),
+                         filterFlat = med(ff);
+            measured = measured && inNested > 0 && inFlat > 0 && filterNested > 0 && filterFlat > 0;
+            lines.printRow(
+                {form.name, bench::cell(inNested * 1e9, 1), bench::cell(inFlat * 1e9, 1),
+                 bounds.cell("x flat", form.name, ratio(inNested, inFlat), 2),
+                 bench::cell(filterNested * 1e9, 1), bench::cell(filterFlat * 1e9, 1),
+                 bounds.cell("filter x flat", form.name, ratio(filterNested, filterFlat), 2)});
+        }
     }
     std::remove(file.c_str());
 

@@ -26,6 +26,12 @@ const std::vector<Bound> &bounds()
         {"vantrel_bench_nesting", "filter x flat", 3, Bound::every, {}},
         {"vantrel_bench_nesting", "1KB/64KB", 2, Bound::every, {}},
 
+        // The C interface in process: time per byte against the reference and from 64 KB to
+        // 1 MB, and the minor page faults of one 1 MB call after warm-up.
+        {"vantrel_bench_c", "x_ref", 3, Bound::only, {"arithmetic", "flat_chain"}},
+        {"vantrel_bench_c", "1MB/64KB", 1.3, Bound::every, {}},
+        {"vantrel_bench_c", "faults/call", 64, Bound::every, {}},
+
         // Peak heap of one translateInfix call, on the 1 MB inputs.
         {"vantrel_bench_memory", "heap/B", 128, Bound::every, {}},
 

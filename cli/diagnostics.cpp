@@ -18,19 +18,36 @@ const char cyan[] = "\033[01;36m";
 const char green[] = "\033[01;32m";
 const char plain[] = "\033[m";
 
+// The invisible characters that change the order in which a terminal shows the text around
+// them: the bidirectional embeddings, overrides, isolates and marks. Shown raw, they could make
+// a line read otherwise than the input it is.
+bool isBidirectionalControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
 // Walks the characters of a line as they are shown, telling each one's index, its first cell,
-// its cells and its text: tabs become spaces and control characters U+FFFD, so that the caret
+// its cells and its text: tabs become spaces, control characters U+FFFD and bidirectional
+// controls their names ("<U+202E>"), so that the line shows the input in its order and the caret
 // line below lines up. Nothing is kept, so a line of millions of characters costs no memory.
 template <typename Visit> void walkLine(QStringView line, Visit visit)
 {
     qsizetype cell = 0;
     qsizetype index = 0;
+    char16_t name[] = u"<U+0000>";
     for (qsizetype i = 0; i < line.size(); ++i, ++index) {
         char32_t codePoint = line[i].unicode();
         QStringView text = line.mid(i, 1);
         qsizetype cells;
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < line.size() &&
-            line[i + 1].isLowSurrogate()) {
+        if (isBidirectionalControl(codePoint)) {
+            constexpr char16_t digits[] = u"0123456789ABCDEF";
+            for (int digit = 0; digit < 4; ++digit)
+                name[6 - digit] = digits[(codePoint >> (4 * digit)) & 0xF];
+            text = QStringView(name, 8);
+            cells = text.size();
+        } else if (QChar::isHighSurrogate(codePoint) && i + 1 < line.size() &&
+                   line[i + 1].isLowSurrogate()) {
             codePoint = QChar::surrogateToUcs4(line[i], line[i + 1]);
             text = line.mid(i, 2);
             ++i;

@@ -37,38 +37,109 @@ static uint16_t *utf16Of(PyObject *text, size_t *length)
     return out;
 }
 
-/* translate(text) -> (status, postfix or None, line, column, stops_at_end, reason, related,
- * related_line, related_column) */
-static PyObject *translate(PyObject *self, PyObject *text)
+/* The class raised for a refused input, vantrel.TranslationError, which the package hands over
+ * once it is defined; and the one translation both entries share. */
+static PyObject *errorClass;
+
+static int translateText(PyObject *text, vantrel_translation *result)
 {
-    vantrel_translation result;
     uint16_t *units;
     size_t length = 0;
-    PyObject *postfix;
-    (void)self;
     if (!PyUnicode_Check(text)) {
         PyErr_Format(PyExc_TypeError, "translate() needs a str, not %.200s",
                      Py_TYPE(text)->tp_name);
-        return NULL;
+        return -1;
     }
     units = utf16Of(text, &length);
     if (!units)
-        return NULL;
-    Py_BEGIN_ALLOW_THREADS vantrel_translate_utf16(units, length, &result);
+        return -1;
+    Py_BEGIN_ALLOW_THREADS vantrel_translate_utf16(units, length, result);
     Py_END_ALLOW_THREADS PyMem_RawFree(units);
-    if (result.status == VANTREL_OK) {
-        postfix = PyUnicode_DecodeASCII(result.postfix, (Py_ssize_t)result.postfix_length, NULL);
-        vantrel_translation_free(&result);
-        if (!postfix)
+    return 0;
+}
+
+/* The postfix text as a str, releasing the result's. */
+static PyObject *takePostfix(vantrel_translation *result)
+{
+    PyObject *const postfix =
+        PyUnicode_DecodeASCII(result->postfix, (Py_ssize_t)result->postfix_length, NULL);
+    vantrel_translation_free(result);
+    return postfix;
+}
+
+/* The refused input's fields, in the order TranslationError and Translation take them:
+ * (reason, line, column, stops_at_end, related or None, related_line, related_column) */
+static PyObject *refusalFields(const vantrel_translation *result)
+{
+    PyObject *related = Py_None;
+    PyObject *fields;
+    if (result->related[0]) {
+        related = PyUnicode_FromString(result->related);
+        if (!related)
             return NULL;
     } else {
-        postfix = Py_None;
-        Py_INCREF(postfix);
+        Py_INCREF(related);
     }
-    return Py_BuildValue("(iNnnissnn)", (int)result.status, postfix, (Py_ssize_t)result.line,
-                         (Py_ssize_t)result.column, result.stops_at_end, result.reason,
-                         result.related, (Py_ssize_t)result.related_line,
-                         (Py_ssize_t)result.related_column);
+    fields = Py_BuildValue("(snnONnn)", result->reason, (Py_ssize_t)result->line,
+                           (Py_ssize_t)result->column, result->stops_at_end ? Py_True : Py_False,
+                           related, (Py_ssize_t)result->related_line,
+                           (Py_ssize_t)result->related_column);
+    return fields;
+}
+
+/* translate(text) -> the postfix text; a refused input raises the error class */
+static PyObject *translate(PyObject *self, PyObject *text)
+{
+    vantrel_translation result;
+    PyObject *fields, *error;
+    (void)self;
+    if (translateText(text, &result) < 0)
+        return NULL;
+    if (result.status == VANTREL_OK)
+        return takePostfix(&result);
+    if (!errorClass) {
+        PyErr_SetString(PyExc_RuntimeError, "vantrel._vantrel has no error class");
+        return NULL;
+    }
+    fields = refusalFields(&result);
+    if (!fields)
+        return NULL;
+    error = PyObject_Call(errorClass, fields, NULL);
+    Py_DECREF(fields);
+    if (!error)
+        return NULL;
+    PyErr_SetObject(errorClass, error);
+    Py_DECREF(error);
+    return NULL;
+}
+
+/* translate_detailed(text) -> (postfix, None) or (None, fields of the refusal) */
+static PyObject *translateDetailed(PyObject *self, PyObject *text)
+{
+    vantrel_translation result;
+    PyObject *postfix, *fields;
+    (void)self;
+    if (translateText(text, &result) < 0)
+        return NULL;
+    if (result.status == VANTREL_OK) {
+        postfix = takePostfix(&result);
+        return postfix ? Py_BuildValue("(NO)", postfix, Py_None) : NULL;
+    }
+    fields = refusalFields(&result);
+    return fields ? Py_BuildValue("(ON)", Py_None, fields) : NULL;
+}
+
+static PyObject *setErrorClass(PyObject *self, PyObject *error)
+{
+    (void)self;
+    if (!PyType_Check(error) ||
+        !PyType_IsSubtype((PyTypeObject *)error, (PyTypeObject *)PyExc_Exception)) {
+        PyErr_SetString(PyExc_TypeError, "set_error_class() needs an exception class");
+        return NULL;
+    }
+    Py_INCREF(error);
+    Py_XSETREF(errorClass, error);
+    Py_RETURN_NONE;
 }
 
 static PyObject *version(PyObject *self, PyObject *unused)
@@ -80,8 +151,11 @@ static PyObject *version(PyObject *self, PyObject *unused)
 
 static PyMethodDef methods[] = {
     {"translate", translate, METH_O,
-     "translate(text) -> (status, postfix, line, column, at_end, reason, related, related_line, "
-     "related_column)"},
+     "translate(text) -> postfix text; raises the error class for a refused input"},
+    {"translate_detailed", translateDetailed, METH_O,
+     "translate_detailed(text) -> (postfix, None) or (None, (reason, line, column, stops_at_end, "
+     "related, related_line, related_column))"},
+    {"set_error_class", setErrorClass, METH_O, "the class translate raises for a refused input"},
     {"version", version, METH_NOARGS, "the library's version"},
     {NULL, NULL, 0, NULL},
 };

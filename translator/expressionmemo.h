@@ -4,21 +4,22 @@
 //
 // Guarantee: no expression is parsed twice from the same start while its earlier text still
 // stands, so that conditions, which try their alternatives from one start, stay linear in time;
-// and the memo costs a fraction of a byte per input character plus 16 bytes per "(", for input
-// of any size. Held by tst_translator's linear-time families and its rows that compare
-// translations with and without the memo, and by the fuzzer's comparison of both.
+// and the memo costs a quarter of a byte per input character plus 16 bytes per "(", for input
+// of any size, in the call's working memory (workingmemory.h). Held by tst_translator's linear-time
+// families and its rows that compare translations with and without the memo, and by the fuzzer's
+// comparison of both.
 //
 // The grammar reads text again only where a condition tries its alternatives (a comparison, then
 // a parenthesised condition, then a negation, all from the same start), and what it reads again
 // are the expressions inside the parentheses. So only starts that follow "(" are remembered.
 
 #include "postfixoutput.h"
+#include "workingmemory.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include <unordered_map>
-#include <vector>
 
 namespace vantrel::internal {
 
@@ -77,20 +78,30 @@ public:
         std::ptrdiff_t m_position = 0;
     };
 
-    // Numbers the openings of the input; a memo made disabled remembers nothing.
-    ExpressionMemo(const char16_t *input, std::ptrdiff_t length, bool enabled);
+    // The room the memo takes in the working memory for an input of the given length with at
+    // most the given number of "(".
+    static std::size_t room(std::size_t length, std::size_t openings)
+    {
+        return 2 * WorkingMemory::room<std::uint64_t>(length / 64 + 1) +
+               WorkingMemory::room<Entry>(openings);
+    }
+
+    // Numbers the openings of the input, of which there are at most the given number, in its
+    // room of the working memory; a memo made without memory remembers nothing.
+    ExpressionMemo(const char16_t *input, std::ptrdiff_t length, WorkingMemory *memory,
+                   std::size_t openings);
 
     // Whether a start follows "(", and so has a slot.
     bool remembers(std::ptrdiff_t position) const
     {
-        return !m_openings.empty() &&
+        return m_openings &&
                (m_openings[size_t(position) / 64] & (std::uint64_t(1) << (position % 64)));
     }
 
     // The slot of a start that follows "(", or false for any other start.
     bool find(std::ptrdiff_t position, Slot &slot)
     {
-        if (m_openings.empty())
+        if (!m_openings)
             return false;
         const std::uint64_t word = m_openings[size_t(position) / 64];
         const std::uint64_t bit = std::uint64_t(1) << (position % 64);
@@ -123,9 +134,9 @@ private:
 
     // Bit p of m_openings says whether position p follows "("; m_openingsBefore counts them
     // before each word of bits, which numbers them without a table as long as the input.
-    std::vector<std::uint64_t> m_openings; // empty when nothing is remembered
-    std::vector<std::uint64_t> m_openingsBefore;
-    std::vector<Entry> m_entries; // by number of opening
+    std::uint64_t *m_openings = nullptr; // null when nothing is remembered
+    std::uint64_t *m_openingsBefore = nullptr;
+    Entry *m_entries = nullptr; // by number of opening
     std::unordered_map<std::ptrdiff_t, Known> m_wide;
 };
 

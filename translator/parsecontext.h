@@ -46,13 +46,18 @@ class Context
 public:
     enum class GaveUp { No, NestedTooDeeply, OutOfMemory };
 
-    // The input ends with a NUL at its length.
+    // The input ends with a NUL at its length. The memo takes its room in the working memory,
+    // for at most the given number of "("; without working memory nothing is remembered.
     Context(const char16_t *normalised, std::ptrdiff_t length, PostfixStorage &storage,
-            bool memoise)
-        : inputLength(length), output(storage, inputLength * 2 + 16), m_input(normalised),
-          m_memo(m_input, inputLength, memoise)
+            WorkingMemory *memoMemory, std::size_t openings)
+        : inputLength(length), output(storage, expectedOutput(length)), m_input(normalised),
+          m_memo(m_input, inputLength, memoMemory, openings)
     {
     }
+
+    // The postfix text's usual most, in characters, for a normalised input of the given length:
+    // where the text grows past it, the output grows.
+    static std::ptrdiff_t expectedOutput(std::ptrdiff_t length) { return length * 2 + 16; }
 
     // The character at a position, or NUL at the end. Every comparison the rules make goes
     // through here, which also records how far the parse has looked. The rules consume only

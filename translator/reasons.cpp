@@ -265,7 +265,7 @@ void quoteCharacter(Words &words, char32_t c)
 {
     const bool invisible = c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD ||
                            (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
-                           (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF ||
+                           (c >= 0x2060 && c <= 0x2069) || c == 0x061C || c == 0xFEFF ||
                            (c >= 0xD800 && c <= 0xDFFF); // an unpaired surrogate has no UTF-8
     if (invisible) {
         words.codePoint(c);

@@ -33,15 +33,9 @@ char16_t *normaliseInto(const char16_t *in, std::ptrdiff_t length, char16_t *out
 
 } // namespace
 
-NormalisedText normalise(std::u16string_view raw)
+std::ptrdiff_t normaliseInto(std::u16string_view raw, char16_t *buffer)
 {
-    NormalisedText normalised;
-    // Left uninitialised: every character read is written first.
-    normalised.text.reset(new char16_t[raw.size() + 1]);
-    normalised.length =
-        normaliseInto(raw.data(), std::ptrdiff_t(raw.size()), normalised.text.get()) -
-        normalised.text.get();
-    return normalised;
+    return normaliseInto(raw.data(), std::ptrdiff_t(raw.size()), buffer) - buffer;
 }
 
 std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length)

@@ -8,26 +8,19 @@
 // tst_translator's normalisation rows and its stop-place table.
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 namespace vantrel::internal {
-
-// The text the rules read, ended by a NUL that no rule matches.
-struct NormalisedText
-{
-    std::unique_ptr<char16_t[]> text;
-    std::ptrdiff_t length = 0;
-};
 
 // Normalises the text in a buffer of at least length + 1 characters in place, and returns the
 // normalised length; a NUL follows it.
 std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length);
 
 // Spells the power operator "^" ("**" scanned left to right without overlap, before white space
-// goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks. Throws
-// std::bad_alloc when there is no memory for it.
-NormalisedText normalise(std::u16string_view raw);
+// goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks, writing the
+// text the rules read into a buffer of at least raw.size() + 1 characters, ended by a NUL that no
+// rule matches; returns its length.
+std::ptrdiff_t normaliseInto(std::u16string_view raw, char16_t *buffer);
 
 // The position in the raw text of a position of the normalised text.
 std::ptrdiff_t rawPosition(std::u16string_view raw, std::ptrdiff_t normalisedPosition);

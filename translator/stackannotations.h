@@ -18,7 +18,8 @@
 #endif
 
 #if defined(__has_include)
-#if __has_include(<valgrind/valgrind.h>)
+#if __has_include(<valgrind/valgrind.h>) && __has_include(<valgrind/drd.h>)
+#include <valgrind/drd.h>
 #include <valgrind/valgrind.h>
 #define VANTREL_VALGRIND 1
 #endif
@@ -26,23 +27,37 @@
 
 namespace vantrel::internal::annotations {
 
+// Valgrind's DRD (3.19) aborts at the thread's end once the thread has run on a stack registered
+// with it, whoever registered it ("drd_stop_using_mem: Assertion 'a1 <= a2' failed"); it follows
+// a switch onto a stack it was not told of, as the other tools do not. So segments are registered
+// with every tool but DRD, which alone answers its own request for the thread's number.
+inline bool registeringStacks()
+{
+#ifdef VANTREL_VALGRIND
+    return DRD_GET_VALGRIND_THREADID == 0;
+#else
+    return false;
+#endif
+}
+
 // Where valgrind has no client requests for the architecture, they expand to nothing.
 inline unsigned registerStack(void *low, std::size_t size)
 {
     (void)low;
     (void)size;
 #ifdef VANTREL_VALGRIND
-    return VALGRIND_STACK_REGISTER(low, static_cast<char *>(low) + size);
-#else
-    return 0;
+    if (registeringStacks())
+        return VALGRIND_STACK_REGISTER(low, static_cast<char *>(low) + size);
 #endif
+    return 0;
 }
 
 inline void deregisterStack(unsigned registration)
 {
     (void)registration;
 #ifdef VANTREL_VALGRIND
-    VALGRIND_STACK_DEREGISTER(registration);
+    if (registeringStacks())
+        VALGRIND_STACK_DEREGISTER(registration);
 #endif
 }
 

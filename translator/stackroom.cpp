@@ -19,6 +19,16 @@ struct Kept
 
 thread_local Kept kept;
 
+constexpr std::size_t keptSize()
+{
+    std::size_t size = 0;
+    for (int number = 0; number < StackRoom::keptSegments; ++number)
+        size += StackRoom::segmentSize(number);
+    return size;
+}
+static_assert(keptSize() == StackRoom::keptPerThread,
+              "keptPerThread is what the kept segments map");
+
 struct KeptRelease
 {
     bool armed = false;
@@ -68,12 +78,6 @@ void freshStackEntry(void *parameter)
     data.fresh.leave();
 }
 
-std::size_t segmentSize(int number)
-{
-    return std::min(StackRoom::firstSegmentSize << std::min(number, 16),
-                    StackRoom::largestSegmentSize);
-}
-
 } // namespace
 
 StackRoom::StackRoom()
@@ -114,12 +118,8 @@ bool StackRoom::addSegment()
 StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
 {
     if (m_depth == m_mapped) {
+        // A further segment would pass the budget.
         if (m_mapped == maxSegments)
-            return Outcome::OverBudget;
-        std::size_t mappedBytes = 0;
-        for (int i = 0; i < m_mapped; ++i)
-            mappedBytes += m_segments[i].size;
-        if (mappedBytes + segmentSize(m_mapped) > freshStackBudget)
             return Outcome::OverBudget;
         if (!addSegment())
             return Outcome::OutOfMemory;

@@ -21,15 +21,16 @@
 // Signal handlers: at least 64 KiB (signalRoom) stay free below the deepest frame of a
 // translation on a fresh segment, for a handler that runs without an alternate stack.
 //
-// Per thread: the first two segments (768 KiB of address space, keptPerThread) stay mapped when a
-// translation returns, so that the thread's next deep translation maps nothing; they are unmapped
-// when the thread ends. That is all a translation leaves behind: at most 768 KiB resident per
-// thread that has translated deep input. The library starts no threads.
+// Per thread: the first four segments (3.75 MiB of address space, keptPerThread) stay mapped
+// when a translation returns, so that the thread's next deep translation maps nothing as long as
+// it needs no more (about 6,000 levels of nested parentheses, the costliest common form); they are
+// unmapped when the thread ends. That is all the stack room leaves behind: at most 3.75 MiB
+// resident per thread that has translated deep input. The library starts no threads.
 //
 // Cancellation: a translation is not safe for asynchronous cancellation. Deferred cancellation
-// works (the translation has no cancellation point of its own; one reached on a fresh segment
-// unwinds across the switches, except with the portable switch, where the thread ends at the
-// segment's first frame).
+// works (a translation holds it off until it returns, see cancellation.h; in the stack room's own
+// use, one reached on a fresh segment unwinds across the switches, except with the portable
+// switch, where the thread ends at the segment's first frame).
 
 #include "stacksegment.h"
 
@@ -51,6 +52,23 @@
 #endif
 
 namespace vantrel::internal {
+
+// Segment sizes double from the first to the largest, then stay there.
+constexpr std::size_t doubledSegmentSize(std::size_t first, std::size_t largest, int number)
+{
+    const std::size_t doubled = first << (number < 16 ? number : 16);
+    return doubled < largest ? doubled : largest;
+}
+
+// How many such segments fit in a budget together.
+constexpr int segmentsWithin(std::size_t budget, std::size_t first, std::size_t largest)
+{
+    int count = 0;
+    for (std::size_t total = 0; total + doubledSegmentSize(first, largest, count) <= budget;
+         ++count)
+        total += doubledSegmentSize(first, largest, count);
+    return count;
+}
 
 class StackRoom
 {
@@ -74,8 +92,10 @@ public:
 #endif
     // The address space all fresh segments of one translation may take: enough for a million
     // levels of every nesting form at the frame sizes of an unoptimised build, where frames are
-    // about twice their optimised size. Segments double from the first size up to the largest,
-    // so that moderately deep input maps little and very deep input few segments.
+    // about twice their optimised size (a million levels of the deepest form take about 1.35 GiB
+    // of segments with GCC at -O0, 1.7 GiB with Clang at -O0). Segments double from the first
+    // size up to the largest, so that moderately deep input maps little and very deep input few
+    // segments; as many are kept track of as fit in the budget.
 #if defined(__OPTIMIZE__) || !defined(__GNUC__) || defined(VANTREL_STACK_LARGE_FRAMES)
     static constexpr std::size_t freshStackBudget = std::size_t(1) << 30;
 #else
@@ -84,8 +104,14 @@ public:
 #endif
     static constexpr std::size_t firstSegmentSize = 256 * 1024;
     static constexpr std::size_t largestSegmentSize = 64 * 1024 * 1024;
-    static constexpr int keptSegments = 2;
-    static constexpr std::size_t keptPerThread = firstSegmentSize * 3;
+    static constexpr int keptSegments = 4;
+    static constexpr std::size_t keptPerThread = firstSegmentSize * 15;
+
+    // The size of the segment of that number, counted from 0.
+    static constexpr std::size_t segmentSize(int number)
+    {
+        return doubledSegmentSize(firstSegmentSize, largestSegmentSize, number);
+    }
 
     enum class Outcome {
         Ran,         // the work ran, here or on a fresh segment
@@ -153,7 +179,10 @@ private:
     Outcome runOnFreshStack(void (*call)(void *), void *work);
     bool addSegment();
 
-    static constexpr int maxSegments = 32;
+    // As many as fit in the budget together: 23 for 1 GiB (1023.75 MiB), 55 for 3 GiB
+    // (3071.75 MiB), 31 for 1.5 GiB.
+    static constexpr int maxSegments =
+        segmentsWithin(freshStackBudget, firstSegmentSize, largestSegmentSize);
 
     std::uintptr_t m_limit; // the lowest frame address the stack in use allows
     int m_depth = 0;        // the fresh segments in use now

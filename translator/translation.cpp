@@ -28,11 +28,15 @@
 #include "translation.h"
 #include "translation_testing.h"
 
+#include "cancellation.h"
 #include "parsecontext.h"
 #include "reasons.h"
 #include "sourcetext.h"
+#include "workingmemory.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 
 namespace vantrel::internal {
@@ -407,16 +411,6 @@ void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
     parseExpression(ctx, cursor);
 }
 
-// The raw input as places are found in it: a view of it, or a buffer that holds the normalised
-// text meanwhile, into which restore writes the raw text again when a refused input needs it.
-struct RawText
-{
-    std::u16string_view text;
-    char16_t *buffer = nullptr;
-    void (*restore)(char16_t *buffer, void *context) = nullptr;
-    void *context = nullptr;
-};
-
 // Puts the reason a refused input stops into the verdict, and returns the place in the normalised
 // text that the reason's note relates to, or -1. Out of line, so that the frame in which the rules
 // start stays as small as it was.
@@ -435,25 +429,74 @@ VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context 
                    sizeof result.related);
 }
 
-void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop,
-               StoredVerdict &result)
+// The output written into the working memory, for a caller that has the text handed over: sized
+// for the text the rules usually write, and continued on the heap past it.
+class StagedStorage final : public PostfixStorage
 {
-    NormalisedText normalised;
-    const char16_t *text;
-    if (raw.buffer) {
-        text = raw.buffer;
-        normalised.length = normaliseInPlace(raw.buffer, raw.text.size());
-    } else {
-        normalised = normalise(raw.text);
-        text = normalised.text.get();
+public:
+    StagedStorage(char16_t *room, std::size_t capacity) : m_data(room), m_capacity(capacity) {}
+
+    char16_t *resize(std::size_t size) override
+    {
+        if (size > m_capacity) {
+            std::unique_ptr<char16_t[]> grown(new char16_t[size]);
+            std::copy_n(m_data, std::min(m_size, size), grown.get());
+            m_heap = std::move(grown);
+            m_data = m_heap.get();
+            m_capacity = size;
+        }
+        m_size = size;
+        return m_data;
     }
-    Context ctx(text, normalised.length, storage, memoise);
+    const char16_t *data() const { return m_data; }
+
+private:
+    char16_t *m_data;
+    std::size_t m_capacity;
+    std::size_t m_size = 0;
+    std::unique_ptr<char16_t[]> m_heap;
+};
+
+std::size_t openingsIn(std::u16string_view text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), u'('));
+}
+
+void translate(const Call &call, CallVerdict &result)
+{
+    const bool decoded = call.decode != nullptr;
+    const std::size_t maxLength = decoded ? call.maxLength : call.text.size();
+    const std::size_t openings = decoded ? call.openings : openingsIn(call.text);
+    const std::size_t outputRoom =
+        call.deliver ? std::size_t(Context::expectedOutput(std::ptrdiff_t(maxLength))) : 0;
+    WorkingMemory memory(WorkingMemory::room<char16_t>(maxLength + 1) +
+                         (call.memoise ? ExpressionMemo::room(maxLength, openings) : 0) +
+                         WorkingMemory::room<char16_t>(outputRoom));
+    char16_t *const text = memory.take<char16_t>(maxLength + 1);
+    std::u16string_view raw = call.text;
+    std::ptrdiff_t length;
+    if (decoded) {
+        const std::ptrdiff_t rawLength = call.decode(text, call.context);
+        if (rawLength < 0) {
+            result.invalidText = true;
+            return;
+        }
+        raw = std::u16string_view(text, std::size_t(rawLength));
+        length = normaliseInPlace(text, raw.size());
+    } else {
+        length = normaliseInto(raw, text);
+    }
+    StagedStorage staged(call.deliver ? memory.take<char16_t>(outputRoom) : nullptr, outputRoom);
+    PostfixStorage &storage = call.deliver ? staged : *call.storage;
+    Context ctx(text, length, storage, call.memoise ? &memory : nullptr, openings);
     std::ptrdiff_t cursor = 0;
     bool outOfMemory = false;
     try {
         parseStatements(ctx, cursor);
         if (ctx.gaveUp == Context::GaveUp::No && cursor == ctx.inputLength) {
             result.postfixLength = std::size_t(ctx.output.finish());
+            if (call.deliver)
+                call.deliver(staged.data(), result.postfixLength, call.context);
             result.accepted = true;
             return;
         }
@@ -463,16 +506,17 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
     }
     result.nestedTooDeeply = ctx.gaveUp == Context::GaveUp::NestedTooDeeply;
     result.outOfMemory = outOfMemory || ctx.gaveUp == Context::GaveUp::OutOfMemory;
-    if (!wantStop)
+    if (!call.wantStop)
         return;
     // The input must end where the sequence stops, so that place was compared too.
     const std::ptrdiff_t stop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
-    // The reason reads the normalised text, which a buffer holds only until it is restored.
+    // The reason reads the normalised text, which holds decoded text only until it is decoded
+    // again.
     const std::ptrdiff_t related = explainStop(text, ctx, stop, result);
-    if (raw.buffer)
-        raw.restore(raw.buffer, raw.context);
-    const std::u16string_view infix = raw.text;
+    if (decoded)
+        call.decode(text, call.context);
+    const std::u16string_view infix = raw;
     TextPlace place;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
@@ -492,25 +536,41 @@ void translate(RawText raw, PostfixStorage &storage, bool memoise, bool wantStop
 
 } // namespace
 
-StoredVerdict translateStored(RawText raw, PostfixStorage &storage, bool memoise,
-                              bool wantStop) noexcept
+CallVerdict translateCall(const Call &call) noexcept
 {
-    StoredVerdict result;
+    // A cancellation point in the storage's resize would unwind through this function, which
+    // throws nothing, and end the process: the cancellation waits until the translation returns.
+    const CancellationHeld cancellationHeld;
+    CallVerdict result;
     try {
-        translate(raw, storage, memoise, wantStop, result);
+        if ((call.decode ? call.maxLength : call.text.size()) > longestInput)
+            throw std::bad_alloc();
+        translate(call, result);
     } catch (const std::bad_alloc &) {
-        // Memory ran out before the rules began (the normalised copy, the memo or the output).
-        result = StoredVerdict();
+        // Memory ran out before the rules began (the working memory or the output), or the input
+        // is longer than any memory.
+        result = CallVerdict();
         result.outOfMemory = true;
         result.stopLine = 1;
         result.stopColumn = 1;
-        if (wantStop)
+        if (call.wantStop)
             explainOutOfMemory(result.reason, sizeof result.reason);
     }
     return result;
 }
 
 namespace {
+
+StoredVerdict translateStored(std::u16string_view infix, PostfixStorage &storage, bool memoise,
+                              bool wantStop) noexcept
+{
+    Call call;
+    call.text = infix;
+    call.storage = &storage;
+    call.memoise = memoise;
+    call.wantStop = wantStop;
+    return translateCall(call);
+}
 
 // The postfix text in a standard string.
 class StringStorage final : public PostfixStorage
@@ -524,28 +584,19 @@ public:
     std::u16string text;
 };
 
-} // namespace
-
 Translation translateToString(std::u16string_view infix, bool memoise) noexcept
 {
     Translation result;
     StringStorage storage;
-    static_cast<Verdict &>(result) = translateStored({infix}, storage, memoise, true);
+    static_cast<Verdict &>(result) = translateStored(infix, storage, memoise, true);
     if (result.accepted)
         result.postfix = std::move(storage.text);
     return result;
 }
 
-} // namespace vantrel::internal
+} // namespace
 
-vantrel::StoredVerdict
-vantrel::internal::translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
-                                     void (*restore)(char16_t *buffer, void *context),
-                                     void *context) noexcept
-{
-    return translateStored({std::u16string_view(buffer, length), buffer, restore, context}, storage,
-                           true, true);
-}
+} // namespace vantrel::internal
 
 vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 {
@@ -555,14 +606,14 @@ vantrel::Translation vantrel::translate(std::u16string_view infix) noexcept
 vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
                                           Place place) noexcept
 {
-    return internal::translateStored({infix}, storage, true, place == Place::Wanted);
+    return internal::translateStored(infix, storage, true, place == Place::Wanted);
 }
 
 vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,
                                                    PostfixStorage &storage,
                                                    Memoisation memoisation) noexcept
 {
-    return internal::translateStored({infix}, storage, memoisation == Memoisation::On, true);
+    return internal::translateStored(infix, storage, memoisation == Memoisation::On, true);
 }
 
 vantrel::Translation vantrel::testing::translate(std::u16string_view infix,

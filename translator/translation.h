@@ -51,16 +51,26 @@ struct Translation : Verdict
 // refused input was refused. Never throws: out of memory is an answer.
 //
 // Calls are thread-safe: a translation keeps no state between calls and shares none with other
-// threads. The library starts no threads. Nesting of any depth up to the budget below is
-// translated on the calling thread: a translation uses at most 48 KiB of the caller's stack
-// (measured from the frame of the call) and continues deeper constructs on stack segments it maps
-// for itself (a thread keeps the first 768 KiB of them for its next translation, until it ends).
-// Those segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build,
-// whose frames are larger), which is more than 1,000,000 nested constructs of every kind (each
-// parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
-// input is refused as nested too deeply. At least 64 KiB of stack stay free below the translation's
-// deepest frame for a signal handler without an alternate stack. A translation is not safe for
-// asynchronous cancellation; deferred cancellation works.
+// threads. The library starts no threads. A call takes its working memory in one block sized
+// from the input's length (about 2.3 bytes per character and 16 per "("; the C interface adds
+// room for the postfix text, 4 bytes per character), and a thread keeps that block for its next
+// call when it is at most 1 MiB, until the thread ends; a larger one goes back to malloc.
+// Nesting of any depth up to the budget below is translated on the calling thread: a translation
+// uses at most 48 KiB of the caller's stack (measured from the frame of the call) and continues
+// deeper constructs on stack segments it maps for itself (a thread keeps the first 3.75 MiB of
+// them for its next translation, until it ends). Those segments may take up to 1 GiB of address
+// space in all (3 GiB in an unoptimised build, whose frames are larger), which is more than
+// 1,000,000 nested constructs of every kind (each parenthesis, call, condition and conditional
+// is one); only the pages used take memory. The segments double from 256 KiB to 64 MiB and then
+// stay at 64 MiB, and a translation maps as many as fit in the budget: 23 (1023.75 MiB) in an
+// optimised build, 55 (3071.75 MiB) in an unoptimised one, where a million levels of the deepest
+// form take about 1.35 GiB with GCC and 1.7 GiB with Clang at -O0 (1.5 GiB and 31 segments for a
+// 32-bit unoptimised build). Deeper input is refused as nested too deeply. At least 64 KiB of
+// stack stay free below the translation's deepest frame for a signal handler without an
+// alternate stack. A translation is not safe for asynchronous cancellation. A deferred
+// cancellation waits for it: a translation reaches no cancellation point of its own, and holds
+// off one that a PostfixStorage's resize reaches, so that a cancellation requested before or
+// during the translation takes effect at the thread's first cancellation point after it returns.
 VANTREL_API Translation translate(std::u16string_view infix) noexcept;
 
 // Where a layer over the translator keeps the postfix text, so that it needs no copy: Qt's
@@ -69,7 +79,8 @@ class PostfixStorage
 {
 public:
     // Makes the storage hold size characters, keeping the first ones it held up to that size,
-    // and returns them. Throws std::bad_alloc when there is no memory for them.
+    // and returns them. Throws std::bad_alloc when there is no memory for them. It may reach a
+    // cancellation point: the thread's cancellation waits until the translation returns.
     virtual char16_t *resize(std::size_t size) = 0;
 
 protected:

@@ -5,6 +5,8 @@
 
 #include "translation.h"
 
+#include <cstdint>
+
 namespace vantrel::testing {
 
 // Whether the translator remembers the expressions it may read twice, by start position.
@@ -20,12 +22,36 @@ StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
 
 namespace vantrel::internal {
 
-// For the C interface, which decodes UTF-8 into a buffer of its own: translates the text in a
-// buffer of at least length + 1 characters, normalising it in place rather than in a copy of
-// the size of the input; for a refused input, restore writes the same text into the buffer
-// again, so that its place can be found.
-StoredVerdict translateInBuffer(char16_t *buffer, std::size_t length, PostfixStorage &storage,
-                                void (*restore)(char16_t *buffer, void *context),
-                                void *context) noexcept;
+// The longest input any entry takes; a longer one is out of memory, which it would be anyway, so
+// that no size computed from the length can overflow (the translation's text, output and memo
+// each take a few bytes per character).
+constexpr std::size_t longestInput = std::size_t(PTRDIFF_MAX) / 16;
+
+// One call of the translator, as every entry makes it. The raw text is either given, or, for
+// the C interface, which reads UTF-8, written by decode into a buffer of the call's working
+// memory: decode writes at most maxLength UTF-16 units, of which at most openings are "(", and
+// returns their number, or -1 when the text cannot be decoded; it is called again to write the
+// same text for a refused input's place. The postfix text of an accepted input goes either into
+// the storage, or, where deliver is set, is written in the working memory and handed to deliver,
+// which copies it and throws std::bad_alloc when it cannot.
+struct Call
+{
+    std::u16string_view text;
+    std::size_t maxLength = 0;
+    std::size_t openings = 0;
+    std::ptrdiff_t (*decode)(char16_t *buffer, void *context) = nullptr;
+    PostfixStorage *storage = nullptr;
+    void (*deliver)(const char16_t *postfix, std::size_t length, void *context) = nullptr;
+    void *context = nullptr;
+    bool memoise = true;
+    bool wantStop = true; // find a refused input's place and reason
+};
+
+struct CallVerdict : StoredVerdict
+{
+    bool invalidText = false; // decode returned -1; nothing was translated
+};
+
+CallVerdict translateCall(const Call &call) noexcept;
 
 } // namespace vantrel::internal

@@ -5,50 +5,38 @@
 #include "translation.h"
 #include "translation_testing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace {
 
-// The postfix text in memory from malloc, which the caller releases with free.
-class MallocStorage final : public vantrel::PostfixStorage
+// The postfix text, handed over from the translation's working memory into memory from malloc of
+// exactly its size, which the caller releases with free: the rules accept only ASCII, so each
+// character is one byte of UTF-8.
+struct Postfix
 {
-public:
-    MallocStorage() = default;
-    MallocStorage(const MallocStorage &) = delete;
-    MallocStorage &operator=(const MallocStorage &) = delete;
-    ~MallocStorage() { std::free(m_data); }
+    char *bytes = nullptr;
+    std::size_t length = 0;
 
-    char16_t *resize(std::size_t size) override
+    Postfix() = default;
+    Postfix(const Postfix &) = delete;
+    Postfix &operator=(const Postfix &) = delete;
+    ~Postfix() { std::free(bytes); }
+
+    void take(const char16_t *text, std::size_t size)
     {
-        // One more for the NUL the narrowed text ends with.
-        if (size >= std::size_t(-1) / sizeof(char16_t))
+        char *const copy = static_cast<char *>(std::malloc(size + 1));
+        if (!copy)
             throw std::bad_alloc();
-        void *const grown = std::realloc(m_data, (size + 1) * sizeof(char16_t));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<char16_t *>(grown);
-        return m_data;
+        for (std::size_t i = 0; i < size; ++i)
+            copy[i] = char(text[i]);
+        copy[size] = '\0';
+        std::free(bytes);
+        bytes = copy;
+        length = size;
     }
-
-    // The first length characters as a NUL-terminated byte string, made in place: the rules
-    // accept only ASCII, so each character of the postfix text is one byte of UTF-8.
-    char *release(std::size_t length)
-    {
-        char *const bytes = reinterpret_cast<char *>(m_data);
-        for (std::size_t i = 0; i < length; ++i)
-            bytes[i] = char(m_data[i]);
-        bytes[length] = '\0';
-        m_data = nullptr;
-        // Shrinking cannot fail in a way that loses the text: realloc leaves it where it was.
-        void *const shrunk = std::realloc(bytes, length + 1);
-        return shrunk ? static_cast<char *>(shrunk) : bytes;
-    }
-
-private:
-    char16_t *m_data = nullptr;
 };
 
 void clear(vantrel_translation *result)
@@ -56,12 +44,13 @@ void clear(vantrel_translation *result)
     std::memset(result, 0, sizeof *result);
 }
 
-vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &storage,
+vantrel_status finish(const vantrel::StoredVerdict &verdict, Postfix &postfix,
                       vantrel_translation *result)
 {
     if (verdict.accepted) {
-        result->postfix = storage.release(verdict.postfixLength);
-        result->postfix_length = verdict.postfixLength;
+        result->postfix = postfix.bytes;
+        result->postfix_length = postfix.length;
+        postfix.bytes = nullptr;
         result->status = VANTREL_OK;
         return VANTREL_OK;
     }
@@ -80,10 +69,9 @@ vantrel_status finish(const vantrel::StoredVerdict &verdict, MallocStorage &stor
     return result->status;
 }
 
-vantrel_status translate(std::u16string_view text, vantrel_translation *result)
+void deliver(const char16_t *text, std::size_t length, void *context)
 {
-    MallocStorage storage;
-    return finish(vantrel::translate(text, storage), storage, result);
+    static_cast<Postfix *>(context)->take(text, length);
 }
 
 // UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
@@ -158,14 +146,23 @@ struct Utf8Source
 {
     const unsigned char *bytes;
     std::size_t length;
+    Decoded decoded;
+    Postfix postfix;
 };
 
-// Writes the decoded text into the buffer again, after the translation normalised it there.
-void decodeAgain(char16_t *buffer, void *context)
+// Decodes the text into the translation's buffer, the first time and again for a refused
+// input's place.
+std::ptrdiff_t decode(char16_t *buffer, void *context)
 {
-    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
-    Decoded decoded;
-    decodeUtf8(source.bytes, source.length, buffer, decoded);
+    Utf8Source &source = *static_cast<Utf8Source *>(context);
+    source.decoded = Decoded();
+    decodeUtf8(source.bytes, source.length, buffer, source.decoded);
+    return source.decoded.valid ? std::ptrdiff_t(source.decoded.length) : -1;
+}
+
+void deliverUtf8(const char16_t *text, std::size_t length, void *context)
+{
+    static_cast<Utf8Source *>(context)->postfix.take(text, length);
 }
 
 } // namespace
@@ -181,30 +178,25 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
         result->status = VANTREL_INVALID_ARGUMENT;
         return result->status;
     }
-    // UTF-16 takes at most one unit per byte; one more holds the NUL after the normalised text.
-    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length};
-    std::unique_ptr<char16_t[]> text;
-    if (length < std::size_t(-1) / sizeof(char16_t) - 1)
-        text.reset(new (std::nothrow) char16_t[length + 1]);
-    if (!text) {
-        result->status = VANTREL_OUT_OF_MEMORY;
-        result->line = result->column = 1;
-        std::strcpy(result->reason, "out of memory");
-        return result->status;
-    }
-    Decoded decoded;
-    decodeUtf8(source.bytes, length, text.get(), decoded);
-    if (!decoded.valid) {
+    Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
+    vantrel::internal::Call call;
+    // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
+    // character's. A length beyond any memory is out of memory before a byte is read.
+    call.maxLength = length;
+    if (length && length <= vantrel::internal::longestInput)
+        call.openings = std::size_t(std::count(utf8, utf8 + length, '('));
+    call.decode = decode;
+    call.deliver = deliverUtf8;
+    call.context = &source;
+    const vantrel::internal::CallVerdict verdict = vantrel::internal::translateCall(call);
+    if (verdict.invalidText) {
         result->status = VANTREL_INVALID_UTF8;
-        result->line = decoded.line;
-        result->column = decoded.column;
+        result->line = source.decoded.line;
+        result->column = source.decoded.column;
         std::strcpy(result->reason, "invalid UTF-8");
         return result->status;
     }
-    MallocStorage storage;
-    const vantrel::StoredVerdict verdict = vantrel::internal::translateInBuffer(
-        text.get(), decoded.length, storage, decodeAgain, &source);
-    return finish(verdict, storage, result);
+    return finish(verdict, source.postfix, result);
 }
 
 vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
@@ -219,7 +211,12 @@ vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
     }
     static_assert(sizeof(uint16_t) == sizeof(char16_t), "UTF-16 units are 16 bits");
     const char16_t *const units = text ? reinterpret_cast<const char16_t *>(text) : u"";
-    return translate(std::u16string_view(units, length), result);
+    Postfix postfix;
+    vantrel::internal::Call call;
+    call.text = std::u16string_view(units, length);
+    call.deliver = deliver;
+    call.context = &postfix;
+    return finish(vantrel::internal::translateCall(call), postfix, result);
 }
 
 void vantrel_translation_free(vantrel_translation *result)

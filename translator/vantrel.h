@@ -6,7 +6,9 @@
  *
  * Every function is thread-safe: a translation keeps no state between calls and shares none with
  * other threads, and nothing is thrown or aborted across this interface; running out of memory
- * is a status. A NULL text with length 0 is the empty input. Lengths are size_t throughout.
+ * is a status. A NULL text with length 0 is the empty input. Lengths are size_t throughout; a
+ * length longer than any memory (2^59 and more on a 64-bit machine) is out of memory, and no
+ * character of the text is read.
  *
  * The structure below only grows at its end. A function that writes a longer structure comes
  * under a new name in the library's symbol versions, so a program built against this header

@@ -1,6 +1,10 @@
 """The Python module over the translator's C interface."""
 
+import concurrent.futures
+import doctest
 import os
+import pickle
+import pydoc
 import threading
 
 import pytest
@@ -109,3 +113,64 @@ def test_threads_each_get_their_own_results():
 
 def test_version_is_the_librarys():
     assert vantrel.__version__ == os.environ["VANTREL_EXPECTED_VERSION"]
+
+
+REFUSALS = ["1+", "(1+2*3", "2*log(x,2)", "a+\U0001d465+?"]
+
+
+def error_of(text):
+    with pytest.raises(vantrel.TranslationError) as raised:
+        vantrel.translate(text)
+    return raised.value
+
+
+def fields_of(error):
+    return (type(error), error.args, error.reason, error.line, error.column, error.stops_at_end,
+            error.related, error.related_line, error.related_column)
+
+
+@pytest.mark.parametrize("text", REFUSALS)
+def test_error_pickles_with_every_field(text):
+    error = error_of(text)
+    error.add_note("seen while testing")
+    copy = pickle.loads(pickle.dumps(error))
+    assert fields_of(copy) == fields_of(error)
+    assert copy.__notes__ == ["seen while testing"]
+    # The error agrees with the detailed answer, field by field.
+    detailed = vantrel.translate_detailed(text)
+    assert (copy.reason, copy.line, copy.column, copy.stops_at_end, copy.related,
+            copy.related_line, copy.related_column) == (
+        detailed.reason, detailed.line, detailed.column, detailed.stops_at_end, detailed.related,
+        detailed.related_line, detailed.related_column)
+
+
+def test_process_pool_survives_refused_inputs():
+    texts = ["1+2*3", *REFUSALS, "x[0,10];y=2*x;y+1"]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+        futures = [pool.submit(vantrel.translate, text) for text in texts]
+        for text, future in zip(texts, futures):
+            if text in REFUSALS:
+                assert fields_of(future.exception()) == fields_of(error_of(text))
+            else:
+                assert future.result() == vantrel.translate(text)
+        # The pool still works after the refusals came back.
+        assert list(pool.map(vantrel.translate, ["1+2", "2*3"])) == [" 1 2 +", " 2 3 *"]
+
+
+# Each of these documents itself with examples, which must hold.
+@pytest.mark.parametrize(
+    "name", ["vantrel", "translate", "translate_detailed", "TranslationError", "Translation"])
+def test_docstring_examples(name):
+    documented = vantrel if name == "vantrel" else getattr(vantrel, name)
+    tests = doctest.DocTestFinder(recurse=False).find(
+        documented, name, globs={"vantrel": vantrel})
+    assert [test for test in tests if test.examples], f"{name} has no examples"
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for test in tests:
+        runner.run(test)
+    assert runner.failures == 0
+
+
+@pytest.mark.parametrize("name", ["translate", "translate_detailed", "TranslationError"])
+def test_help_names_the_manual(name):
+    assert "man 7 vantrel" in pydoc.render_doc(getattr(vantrel, name), renderer=pydoc.plaintext)

@@ -3,29 +3,49 @@
     >>> import vantrel
     >>> vantrel.translate("1+2*3")
     ' 1 2 3 * +'
+    >>> vantrel.translate("x[0,10];y=2*x;y+1")
+    ' 0 10 %x RANGE 2 %x * =%y %y 1 +'
+    >>> vantrel.translate_detailed("1+(2").reason
+    "expected ')' or an operator"
 
-Translations run without the GIL, so threads translate in parallel.
+The postfix text begins with a space, and function calls and conditionals add one of their own;
+the spaces are part of the result. translate raises TranslationError, a ValueError, for an input
+that is not one complete input of the language; translate_detailed says why without raising.
+Translations run without the GIL, so threads translate in parallel, and a TranslationError
+pickles, so process pools can map translate too.
+
+The language and every reason an input may be refused: man 7 vantrel.
 """
 
 from dataclasses import dataclass
-from typing import Optional
+from typing import Any, Dict, Optional, Tuple
 
 from . import _vantrel
 
 __all__ = ["translate", "translate_detailed", "Translation", "TranslationError", "__version__"]
 
-__version__ = _vantrel.version()
+__version__: str = _vantrel.version()
+
 
 @dataclass(frozen=True)
 class Translation:
-    """The outcome of one translation.
+    """The outcome of one translation, from translate_detailed.
 
     postfix is the postfix text, or None when the input was refused; reason then says why, in a
     few English words ("expected ')' or an operator", "nested too deeply", "out of memory"), and
     line and column (1-based, in characters) are where the input stops. stops_at_end says that it
     ended where more was expected. Where it helps, related is the words of a second place the
     reason refers to, such as the "(" left open ("to match this '('"), at related_line and
-    related_column; related_line is 0 where there is none.
+    related_column; related_line is 0 where there is none. See man 7 vantrel.
+
+        >>> vantrel.translate_detailed("2*3")
+        Translation(postfix=' 2 3 *', reason=None, line=0, column=0, stops_at_end=False, \
+related=None, related_line=0, related_column=0)
+        >>> t = vantrel.translate_detailed("(1+2*3")
+        >>> t.accepted, t.reason, t.line, t.column, t.stops_at_end
+        (False, "expected ')' or an operator", 1, 7, True)
+        >>> t.related, t.related_line, t.related_column
+        ("to match this '('", 1, 1)
     """
 
     postfix: Optional[str]
@@ -39,14 +59,40 @@ class Translation:
 
     @property
     def accepted(self) -> bool:
+        """Whether the input translated: postfix is its text."""
         return self.postfix is not None
 
 
 class TranslationError(ValueError):
-    """A refused input, with the reason and the place where it stops."""
+    """A refused input: why (reason, a sentence) and where it stops (line and column, 1-based,
+    in characters).
+
+    stops_at_end says that the input ended where more was expected; related, related_line and
+    related_column are a second place the reason refers to, if any (related is None and
+    related_line 0 where there is none). It pickles with all of them. See man 7 vantrel.
+
+        >>> try:
+        ...     vantrel.translate("2*log(x,2)")
+        ... except vantrel.TranslationError as error:
+        ...     print(error)
+        ...     print(error.reason, error.line, error.column, error.stops_at_end)
+        ...     print(error.related, error.related_line, error.related_column)
+        'log' takes one argument at line 1, column 8
+        'log' takes one argument 1 8 False
+        in this call 1 3
+    """
+
+    reason: str
+    line: int
+    column: int
+    stops_at_end: bool
+    related: Optional[str]
+    related_line: int
+    related_column: int
 
     def __init__(self, reason: str, line: int, column: int, stops_at_end: bool = False,
-                 related: Optional[str] = None, related_line: int = 0, related_column: int = 0):
+                 related: Optional[str] = None, related_line: int = 0,
+                 related_column: int = 0) -> None:
         super().__init__(f"{reason} at line {line}, column {column}")
         self.reason = reason
         self.line = line
@@ -56,21 +102,50 @@ class TranslationError(ValueError):
         self.related_line = related_line
         self.related_column = related_column
 
+    def __reduce__(self) -> Tuple[Any, Tuple[Any, ...], Dict[str, Any]]:
+        # The default pickles only the message; anything set on the error later (notes, say)
+        # comes along in the state.
+        return (type(self), (self.reason, self.line, self.column, self.stops_at_end, self.related,
+                             self.related_line, self.related_column), self.__dict__)
 
-def translate_detailed(text: str) -> Translation:
-    """Translates text and says why a refused input was refused; raises nothing for it."""
-    (status, postfix, line, column, at_end, reason, related, related_line,
-     related_column) = _vantrel.translate(text)
-    if status == _vantrel.OK:
-        return Translation(postfix)
-    return Translation(None, reason, line, column, bool(at_end), related or None, related_line,
-                       related_column)
+
+_vantrel.set_error_class(TranslationError)
+_translate = _vantrel.translate
+_translate_detailed = _vantrel.translate_detailed
 
 
 def translate(text: str) -> str:
-    """Translates text, or raises TranslationError for a refused input."""
-    result = translate_detailed(text)
-    if result.postfix is None:
-        raise TranslationError(result.reason, result.line, result.column, result.stops_at_end,
-                               result.related, result.related_line, result.related_column)
-    return result.postfix
+    """Translates text, an infix expression, into postfix text; raises TranslationError (a
+    ValueError) for an input that is not one complete input of the language.
+
+        >>> vantrel.translate("(1+2)*3")
+        ' 1 2 + 3 *'
+        >>> vantrel.translate("sqrt(2)+log(x)")
+        '  2 sqrt  %x ln 0.4342945 * +'
+        >>> vantrel.translate("1+(2")
+        Traceback (most recent call last):
+            ...
+        vantrel.TranslationError: expected ')' or an operator at line 1, column 5
+
+    The result begins with a space (the leading and double spaces are part of it). Spaces, tabs
+    and line breaks in text are ignored; a refused input's place counts lines and characters from
+    1. The language and every reason: man 7 vantrel.
+    """
+    return _translate(text)
+
+
+def translate_detailed(text: str) -> Translation:
+    """Translates text, and says why a refused input was refused instead of raising.
+
+        >>> vantrel.translate_detailed("-x^2").postfix
+        ' 0 %x - 2 **'
+        >>> t = vantrel.translate_detailed("1+")
+        >>> t.postfix is None, t.reason, t.line, t.column, t.stops_at_end
+        (True, 'expected an operand', 1, 3, True)
+
+    See Translation for the fields, and man 7 vantrel for the language and every reason.
+    """
+    postfix, refusal = _translate_detailed(text)
+    if refusal is None:
+        return Translation(postfix)
+    return Translation(None, *refusal)

@@ -416,6 +416,25 @@ void TestCli::sourceLines_data()
     row("control character", {}, "1+\x01\n", "\n",
         "<stdin>:1:3: error: U+0001 is not part of the language\n"
         "    1 | 1+\xef\xbf\xbd\n      |   ^\n");
+    // Bidirectional controls and marks would show the line in another order than the input's:
+    // each is shown by its code point, which the caret underlines when it is the place.
+    for (const char32_t control : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068,
+                                   0x2069, 0x200E, 0x200F, 0x061C}) {
+        const QByteArray code =
+            QByteArray::number(uint(control), 16).toUpper().rightJustified(4, '0');
+        const QByteArray utf8 = QString::fromUcs4(&control, 1).toUtf8();
+        row(QByteArray("U+" + code + " is the place").constData(), {}, "1+" + utf8 + "x\n", "\n",
+            "<stdin>:1:3: error: U+" + code + " is not part of the language\n    1 | 1+<U+" + code +
+                ">x\n      |   ^~~~~~~~\n");
+    }
+    // An override and its end after the place, which would show the rest of the line reversed.
+    row("right-to-left override after the place", {},
+        "(1+2))\xe2\x80\xae"
+        "2+1)\xe2\x80\xac\n",
+        "\n", "<stdin>:1:6: " + stops + "    1 | (1+2))<U+202E>2+1)<U+202C>\n      |      ^\n");
+    row("right-to-left isolate and its end", {}, "min(\xe2\x81\xa7x,1\xe2\x81\xa9)\n", "\n",
+        "<stdin>:1:5: error: U+2067 is not part of the language\n"
+        "    1 | min(<U+2067>x,1<U+2069>)\n      |     ^~~~~~~~\n");
     row("second line of a whole input", {"-w"}, "1 +\n2 ) * 3\n", "\n",
         "<stdin>:2:3: " + stops + "    2 | 2 ) * 3\n      |   ^\n");
     row("line number wider than the gutter", {"-f", "-"}, QByteArray("1\n").repeated(99999) + "2)",
@@ -438,6 +457,11 @@ void TestCli::sourceLines_data()
             QByteArray(29, ' ') + "^\n");
     row("long line, place near its start", {}, "1)" + QByteArray("+1").repeated(100), "\n",
         "<stdin>:1:2: " + stops + "    1 | 1)" + QByteArray("+1").repeated(39) +
+            "...\n      |  ^\n");
+    // A shown code point takes its eight cells of the window, and is shown whole or not at all.
+    row("long line with an override across the window's end", {},
+        "1)" + QByteArray("+1").repeated(36) + "\xe2\x80\xae" + QByteArray("+1").repeated(10), "\n",
+        "<stdin>:1:2: " + stops + "    1 | 1)" + QByteArray("+1").repeated(36) +
             "...\n      |  ^\n");
 }
 

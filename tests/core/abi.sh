@@ -5,6 +5,8 @@
 # Only the types and functions of the public headers count. Added functions pass; any other
 # change fails, since abidiff cannot tell a harmless one from a break for certain: a change that
 # is meant, and compatible or made with a new major version, is accepted into the baseline.
+# The types come from the library's debug information: a library without it (a Release build)
+# has only names to compare, so the check says it is skipped (status 77) and accept refuses it.
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
 mode=$1
@@ -16,10 +18,21 @@ for header in "$@"; do
     headers+=(--header-file "$header")
 done
 command -v abidw >/dev/null || fail "abidw not found (Debian package abigail-tools)"
+command -v readelf >/dev/null || fail "readelf not found (Debian package binutils)"
+
+if ! readelf --wide --section-headers "$library" | grep -q '[.]z\?debug_info'; then
+    [ "$mode" = check ] || fail "$library has no debug information: build it with -g"
+    echo "SKIPPED: $library has no debug information, so its types cannot be compared;"
+    echo "the check needs a build with -g (RelWithDebInfo or Debug)."
+    exit 77
+fi
 
 make_work
 abidw --no-corpus-path --no-comp-dir-path "${headers[@]}" "$library" >"$work/current.abi" ||
     fail "abidw could not read $library"
+# The public structures are what a change breaks; an ABI without them compares nothing.
+grep -q "<class-decl name='vantrel_translation'" "$work/current.abi" ||
+    fail "abidw found no type of the public headers in $library"
 case $mode in
 accept)
     cp "$work/current.abi" "$baseline"

@@ -2,8 +2,10 @@
 // threads alone, so that it runs wherever the core is cross-built: the shared case table, the
 // places of refused input, bad arguments, deep input, small caller stacks and threads.
 //
-// Usage: tst_core [LEVELS]; LEVELS sizes the deep input (1,000,000 when not given).
+// Usage: tst_core [LEVELS [--every-form]]; LEVELS sizes the deep input (1,000,000 when not given);
+// --every-form also takes every nested form of the language as deep as its table says.
 
+#include "nestings.h"
 #include "reasoncases.h"
 #include "stackroom.h"
 #include "translation.h"
@@ -242,6 +244,35 @@ void badArguments()
         fail("vantrel_version differs from the header's version");
 }
 
+// Lengths no memory can hold, as a caller's bug may pass them: out of memory before a character
+// is read, never an exception, an abort or a translation of what lies beyond the text.
+void absurdLengths()
+{
+    constexpr std::size_t lengths[] = {
+        std::size_t(1) << 60,       std::size_t(1) << 62,     (std::size_t(1) << 62) - 2,
+        (std::size_t(1) << 63) - 3, std::size_t(PTRDIFF_MAX), std::size_t(1) << 63,
+        std::size_t(-1) / 2 + 2,    std::size_t(-1) - 1,      std::size_t(-1),
+    };
+    const char utf8[] = "1+2";
+    const char16_t utf16[] = u"1+2";
+    for (const std::size_t length : lengths) {
+        const std::string what = " with length " + std::to_string(length);
+        vantrel_translation result;
+        if (vantrel_translate(utf8, length, &result) != VANTREL_OUT_OF_MEMORY || result.postfix ||
+            std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        if (vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(utf16), length, &result) !=
+                VANTREL_OUT_OF_MEMORY ||
+            result.postfix || std::string_view(result.reason) != "out of memory")
+            fail("vantrel_translate_utf16" + what + ": status " + std::to_string(result.status));
+        vantrel_translation_free(&result);
+        const vantrel::Translation core = vantrel::translate(std::u16string_view(utf16, length));
+        if (core.accepted || !core.outOfMemory || !core.postfix.empty())
+            fail("vantrel::translate" + what);
+    }
+}
+
 // levels nested sums, "1+(1+(...(1)...))", and their postfix text, built separately.
 std::string nestedSums(std::size_t levels)
 {
@@ -269,6 +300,43 @@ void deepInput(std::size_t levels)
     const std::string parentheses = std::string(levels, '(') + "1" + std::string(levels, ')');
     if (viaC(parentheses) != " 1")
         fail("nested parentheses, " + std::to_string(levels) + " levels");
+}
+
+// A thread keeps the working memory of its last call for the next one: calls of every size in
+// turn, and the whole case table again after them, give what fresh memory would.
+void callsInTurn()
+{
+    // Range definitions take four times their length in postfix text, past the room the
+    // working memory has for it, so the text continues on the heap.
+    std::string ranges, rangesPostfix;
+    for (int i = 0; i < 20000; ++i) {
+        ranges += "a[,];";
+        rangesPostfix += " -1e99 1e99 %a RANGE";
+    }
+    ranges += "1";
+    rangesPostfix += " 1";
+    const std::size_t levels[] = {3, 120000, 10, 2000, 0, 40};
+    for (std::size_t level : levels) {
+        if (viaC(nestedSums(level)) != nestedSumsPostfix(level))
+            fail("nested sums, " + std::to_string(level) + " levels, in turn with others");
+        if (viaUtf16(utf16(nestedSums(level))) != nestedSumsPostfix(level))
+            fail("nested sums in UTF-16, " + std::to_string(level) + " levels, in turn");
+        if (viaC(ranges) != rangesPostfix || viaUtf16(utf16(ranges)) != rangesPostfix)
+            fail("postfix text four times as long as its input");
+    }
+    caseTable();
+}
+
+// Every nested form of the language as deep as its table says: the budget's promise, whatever the
+// compiler and optimisation.
+void deepForms()
+{
+    for (const nestings::Nesting &form : nestings::forms) {
+        vantrel_status status = VANTREL_OK;
+        if (viaC(form.input(form.levels), &status) != form.output(form.levels))
+            fail(std::string(form.name) + ", " + std::to_string(form.levels) + " levels: status " +
+                 std::to_string(status));
+    }
 }
 
 struct DeepJob
@@ -310,6 +378,79 @@ void smallCallerStack(std::size_t levels)
         fail("nested sums on a " + std::to_string(size) + "-byte stack");
 }
 
+// A storage whose resize is a cancellation point, as a caller's that logs or waits may be.
+class CancellingStorage final : public vantrel::PostfixStorage
+{
+public:
+    char16_t *resize(std::size_t size) override
+    {
+        if (cancelOnFirstResize && resizes == 0)
+            pthread_cancel(pthread_self());
+        pthread_testcancel();
+        ++resizes;
+        text.resize(size);
+        return text.data();
+    }
+    bool cancelOnFirstResize = false;
+    std::u16string text;
+    int resizes = 0;
+};
+
+struct CancelledJob
+{
+    bool cancelBefore; // pending before the translation, else requested during it
+    std::size_t levels;
+    pthread_t self{};
+    bool translated = false;
+    bool viaC = false;
+    int resizes = 0;
+    bool cleanedUp = false;
+};
+
+void *cancelledJob(void *data)
+{
+    auto *job = static_cast<CancelledJob *>(data);
+    pthread_cleanup_push([](void *done) { *static_cast<bool *>(done) = true; }, &job->cleanedUp);
+    if (job->cancelBefore)
+        pthread_cancel(pthread_self());
+    CancellingStorage storage;
+    storage.cancelOnFirstResize = !job->cancelBefore;
+    const std::u16string input = utf16(nestedSums(job->levels));
+    const vantrel::StoredVerdict verdict = vantrel::translate(input, storage);
+    job->resizes = storage.resizes;
+    job->translated = verdict.accepted && ascii(storage.text.substr(0, verdict.postfixLength)) ==
+                                              nestedSumsPostfix(job->levels);
+    job->viaC = ::viaC(nestedSums(job->levels)) == nestedSumsPostfix(job->levels);
+    pthread_testcancel();
+    job->translated = false; // not reached: the cancellation acts at the first point after
+    pthread_cleanup_pop(0);
+    return nullptr;
+}
+
+// A deferred cancellation waits for the translation, whose storage's resize is a cancellation
+// point, and takes effect at the thread's first cancellation point after it, with every cleanup.
+void deferredCancellation()
+{
+    for (const bool before : {true, false}) {
+        const std::string what = before ? "pending cancellation" : "cancellation in resize";
+        CancelledJob job{before, 20000};
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, cancelledJob, &job) != 0) {
+            fail("cannot start a thread");
+            return;
+        }
+        void *result = nullptr;
+        pthread_join(thread, &result);
+        if (result != PTHREAD_CANCELED || !job.cleanedUp)
+            fail(what + ": the thread was not cancelled at the point after the translation");
+        if (!job.translated || job.resizes < 2)
+            fail(what + ": the translation did not finish (" + std::to_string(job.resizes) +
+                 " resizes)");
+        if (!job.viaC)
+            fail(what + ": the C entry did not finish");
+    }
+}
+
 // Threads translating at once each get their own results.
 void threads()
 {
@@ -338,13 +479,19 @@ void threads()
 int main(int argc, char **argv)
 {
     const std::size_t levels = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    const bool everyForm = argc > 2 && std::string_view(argv[2]) == "--every-form";
     caseTable();
     refusedPlaces();
     reasons();
     badArguments();
+    absurdLengths();
+    callsInTurn();
     deepInput(levels);
     smallCallerStack(levels);
+    if (everyForm)
+        deepForms();
     threads();
+    deferredCancellation();
     if (failures) {
         std::fprintf(stderr, "%d checks failed\n", failures);
         return 1;

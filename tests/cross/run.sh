@@ -4,34 +4,43 @@
 # user-mode emulation. Linking statically spares qemu a sysroot. Every processor is tried, and
 # the summary names each one's outcome.
 # Usage: run.sh SOURCE_DIR BUILD_ROOT LEVELS [PROCESSOR...]
-#   PROCESSOR: aarch64, i686, s390x or riscv64 (all four when none is named); LEVELS sizes the
-#   deep input for the emulator's speed.
+#   PROCESSOR: aarch64, i686, s390x or riscv64, or clang-O0 (all five when none is named); LEVELS
+#   sizes the deep input for the emulator's speed.
+# clang-O0 is this machine's processor with Clang, unoptimised (Clang's frames are the largest):
+# every nested form of the language as deep as its table says, a million levels for most.
 set -u
 source_dir=$1
 build_root=$2
 levels=$3
 shift 3
 processors=("$@")
-((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64)
+((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64 clang-O0)
 jobs=$(nproc)
 
 summary=()
 status=0
 for processor in "${processors[@]}"; do
-    triplet=$processor-linux-gnu
-    case $processor in
-    i686) qemu=qemu-i386-static ;;
-    *) qemu=qemu-$processor-static ;;
-    esac
     dir=$build_root/$processor
     log=$dir.log
     mkdir -p "$build_root"
-    echo "== $processor: building with $triplet-g++, running under $qemu"
+    if [ "$processor" = clang-O0 ]; then
+        echo "== $processor: building with clang++ -O0 for this machine"
+        configuration=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang
+            -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_CORE_TEST_EVERY_FORM=ON)
+    else
+        triplet=$processor-linux-gnu
+        case $processor in
+        i686) qemu=qemu-i386-static ;;
+        *) qemu=qemu-$processor-static ;;
+        esac
+        echo "== $processor: building with $triplet-g++, running under $qemu"
+        configuration=(-DCMAKE_BUILD_TYPE=Release
+            -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor"
+            -DCMAKE_C_COMPILER="$triplet-gcc" -DCMAKE_CXX_COMPILER="$triplet-g++"
+            -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR="$qemu")
+    fi
     start=$SECONDS
-    if ! cmake -S "$source_dir" -B "$dir" -DVANTREL_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" \
-        -DCMAKE_C_COMPILER="$triplet-gcc" -DCMAKE_CXX_COMPILER="$triplet-g++" \
-        -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR="$qemu" \
+    if ! cmake -S "$source_dir" -B "$dir" -DVANTREL_CORE_ONLY=ON "${configuration[@]}" \
         -DVANTREL_CORE_TEST_LEVELS="$levels" >"$log" 2>&1 ||
         ! cmake --build "$dir" -j"$jobs" --target tst_core >>"$log" 2>&1; then
         tail -n 30 "$log"
@@ -46,5 +55,5 @@ for processor in "${processors[@]}"; do
         status=1
     fi
 done
-printf '%s\n' "Other processors under qemu:" "${summary[@]}"
+printf '%s\n' "The core on other processors and compilers:" "${summary[@]}"
 exit $status

@@ -2,17 +2,20 @@
 # Installs the translator library (the "library" and "development" components alone) into a
 # temporary prefix, moves that prefix elsewhere to show that the installed files do not depend
 # on where they were put, and then builds a small Qt consumer program twice, through
-# find_package(Vantrel) and through pkg-config (vantrel-qt), and runs it; and a C program through
-# pkg-config (vantrel), without Qt.
-# Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR C_CONSUMER_SOURCE CXX [COMPILER_FLAG...]
+# find_package(Vantrel) and through pkg-config (vantrel-qt), and runs it; and a C program, without
+# Qt, through pkg-config (vantrel) and through find_package(Vantrel) in a project whose only
+# language is C.
+# Usage: library_consumer.sh BUILD_DIR CONSUMER_SOURCE_DIR C_CONSUMER_PROJECT_DIR C_CONSUMER_SOURCE
+#        CXX [COMPILER_FLAG...]
 # The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
 build_dir=$1
 consumer_source=$2
-c_consumer=$3
-cxx=$4
-shift 4
+c_project=$3
+c_consumer=$4
+cxx=$5
+shift 5
 flags=("$@")
 
 make_work
@@ -67,15 +70,39 @@ timeout 300 "$cxx" -std=c++17 -fPIC "${flags[@]}" "$consumer_source/main.cpp" -o
     $pc_flags >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "building the consumer with pkg-config"; }
 check_output "pkg-config" "$work/pc-consumer"
 
+check_c_output() { # name, then the program
+    local name=$1 out
+    shift
+    out=$(timeout 10 "$@" '1+2*3' '2(3)') || fail "the $name C consumer failed"
+    [ "$out" = "[ 1 2 3 * +]
+status 1 at 1:2" ] || fail "the $name C consumer wrote:
+$out"
+    echo "$name C consumer: ok"
+}
+
 # A C program through pkg-config, with the C compiler, and no Qt.
 c_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
-grep -qi qt <<<"$c_flags" && fail "pkg-config's vantrel names Qt: $c_flags"
+grep -qE -- "-lQt|QtCore" <<<"$c_flags" && fail "pkg-config's vantrel names Qt: $c_flags"
 # shellcheck disable=SC2086 # the flags are a word list
 timeout 120 cc "${flags[@]}" "$c_consumer" -o "$work/c-consumer" $c_flags >"$work/c.log" 2>&1 ||
     { cat "$work/c.log"; fail "building a C program with pkg-config's vantrel"; }
-out=$(timeout 10 "$work/c-consumer" '1+2*3' '2(3)') ||
-    fail "the C consumer failed"
-[ "$out" = "[ 1 2 3 * +]
-status 1 at 1:2" ] || fail "the C consumer wrote:
-$out"
-echo "C consumer: ok"
+check_c_output "pkg-config" "$work/c-consumer"
+
+# The same program through the CMake package in a project of the language C alone, which must
+# neither look for Qt nor lack the static library's C++ runtime; asking it for the Qt layer is a
+# plain error.
+c_configure() { # build folder, then further options
+    local dir=$1
+    shift
+    timeout 120 cmake -S "$c_project" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DC_CONSUMER_SOURCE="$c_consumer" -DCMAKE_C_FLAGS="${flags[*]}" "$@" >"$dir.log" 2>&1
+}
+c_configure "$work/c-cmake" || { cat "$work/c-cmake.log"; fail "configuring the C-only project"; }
+timeout 120 cmake --build "$work/c-cmake" >"$work/c-cmake-build.log" 2>&1 ||
+    { cat "$work/c-cmake-build.log"; fail "building the C-only project with Vantrel::vantrel"; }
+check_c_output "find_package(Vantrel)" "$work/c-cmake/c_consumer"
+c_configure "$work/c-cmake-qt" -DASK_FOR_QT=ON &&
+    fail "a C-only project got the component Qt"
+grep -q "Qt layer is C++: the project must enable the language CXX" "$work/c-cmake-qt.log" ||
+    { cat "$work/c-cmake-qt.log"; fail "a C-only project asking for Qt is not told why it fails"; }
+echo "C-only project asking for Qt: refused with the reason"

@@ -148,6 +148,7 @@ private slots:
     void nothingStaysResident();
     void manyThreadsAtOnce();
     void debuggerTracesToMain();
+    void valgrindFindsNoError_data();
     void valgrindFindsNoError();
 };
 
@@ -356,16 +357,27 @@ void TestDeepInput::debuggerTracesToMain()
 #endif
 }
 
+// Each tool follows the translation onto its fresh stacks and back, and finds nothing: memcheck
+// with the stacks registered, DRD (which aborts at the thread's end after a registered stack)
+// without.
+void TestDeepInput::valgrindFindsNoError_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("memcheck") << "memcheck";
+    QTest::newRow("drd") << "drd";
+}
+
 void TestDeepInput::valgrindFindsNoError()
 {
 #if defined(Q_OS_LINUX)
+    QFETCH(QString, tool);
     if (VANTREL_TEST_SANITIZED)
         QSKIP("valgrind cannot run a program built with AddressSanitizer");
     const QString valgrind = QStandardPaths::findExecutable("valgrind");
     if (valgrind.isEmpty())
         QSKIP("valgrind is not installed (./dev.sh test installs it)");
     QProcess process;
-    process.start(valgrind, {"--tool=memcheck", "--error-exitcode=99", "--quiet", probe(),
+    process.start(valgrind, {"--tool=" + tool, "--error-exitcode=99", "--quiet", probe(),
                              "translate", "3000"});
     QVERIFY(process.waitForFinished(300000));
     const QByteArray errors = process.readAllStandardError();

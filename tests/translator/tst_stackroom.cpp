@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <execinfo.h>
@@ -296,6 +297,22 @@ const Case cases[] = {
          return fails(first < 1 || second != 0 || munmaps - unmappedBefore < first,
                       "mapped " + number(first) + " and then " + number(second) + ", unmapped " +
                           number(munmaps - unmappedBefore));
+     }},
+    {"a thread keeps its first keptSegments segments for its next descent, and no others",
+     [] {
+         // Deep enough for more segments than are kept: 3.75 MiB at a few hundred bytes a level.
+         constexpr int levels = SANITIZED ? 20000 : 60000;
+         long first = -1, second = -1;
+         std::thread([&] {
+             long before = mmaps;
+             descendTo(levels);
+             first = mmaps - before;
+             before = mmaps;
+             descendTo(levels);
+             second = mmaps - before;
+         }).join();
+         return fails(first <= StackRoom::keptSegments || second != first - StackRoom::keptSegments,
+                      "mapped " + number(first) + " and then " + number(second));
      }},
 };
 

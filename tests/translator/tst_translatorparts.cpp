@@ -4,15 +4,31 @@
 
 #include "expressionmemo.h"
 #include "postfixoutput.h"
+#include "workingmemory.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 using vantrel::internal::ExpressionMemo;
 using vantrel::internal::PostfixOutput;
+using vantrel::internal::WorkingMemory;
 
 namespace {
+
+// A memo over a text with the given number of openings, in working memory of its own.
+struct MemoUnderTest
+{
+    MemoUnderTest(const char16_t *text, std::ptrdiff_t length, std::size_t openings)
+        : memory(ExpressionMemo::room(std::size_t(length), openings)),
+          memo(text, length, &memory, openings)
+    {
+    }
+    WorkingMemory memory;
+    ExpressionMemo memo;
+};
 
 class StringStorage final : public vantrel::PostfixStorage
 {
@@ -41,6 +57,8 @@ private slots:
     void memoKeepsWhatItWasGiven();
     void memoRemembersOnlyStartsAfterOpenings();
     void outputReusesOnlyIntactText();
+    void threadKeepsOneSmallBlock_data();
+    void threadKeepsOneSmallBlock();
 };
 
 void TestTranslatorParts::memoKeepsWhatItWasGiven_data()
@@ -70,7 +88,8 @@ void TestTranslatorParts::memoKeepsWhatItWasGiven()
     QFETCH(quint64, overwrites);
 
     const char16_t input[] = u"(a)+(b)";
-    ExpressionMemo memo(input, 7, true);
+    MemoUnderTest underTest(input, 7, 2);
+    ExpressionMemo &memo = underTest.memo;
     ExpressionMemo::Slot slot;
     QVERIFY(memo.find(5, slot));
     QVERIFY(!slot.parsed());
@@ -103,7 +122,8 @@ void TestTranslatorParts::memoRemembersOnlyStartsAfterOpenings()
     text[0] = u'(';
     text[63] = u'(';
     text[150] = u'(';
-    ExpressionMemo memo(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), true);
+    MemoUnderTest underTest(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), 3);
+    ExpressionMemo &memo = underTest.memo;
     QList<int> starts;
     QList<ExpressionMemo::Slot> found;
     for (int i = 0; i <= text.size(); ++i) {
@@ -120,7 +140,8 @@ void TestTranslatorParts::memoRemembersOnlyStartsAfterOpenings()
     QVERIFY(found[1].notAnExpression());
     QVERIFY(!found[2].notAnExpression());
 
-    ExpressionMemo disabled(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), false);
+    ExpressionMemo disabled(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), nullptr,
+                            3);
     ExpressionMemo::Slot none;
     QVERIFY(!disabled.find(1, none));
 }
@@ -170,3 +191,54 @@ void TestTranslatorParts::outputReusesOnlyIntactText()
 
 QTEST_APPLESS_MAIN(TestTranslatorParts)
 #include "tst_translatorparts.moc"
+
+void TestTranslatorParts::threadKeepsOneSmallBlock_data()
+{
+    QTest::addColumn<QList<qint64>>("calls"); // the sizes of the calls' blocks, in turn
+    QTest::addColumn<qint64>("keptAfter");
+    QTest::addColumn<bool>("lastReusesFirst");
+
+    const qint64 most = qint64(WorkingMemory::keptPerThread);
+    QTest::newRow("one call") << QList<qint64>{4096} << qint64(4096) << false;
+    QTest::newRow("smaller after larger") << QList<qint64>{65536, 1024} << qint64(65536) << true;
+    QTest::newRow("the same size") << QList<qint64>{4096, 4096} << qint64(4096) << true;
+    QTest::newRow("larger after smaller") << QList<qint64>{1024, 65536} << qint64(65536) << false;
+    QTest::newRow("the largest kept") << QList<qint64>{most, 16} << most << true;
+    QTest::newRow("past the largest kept") << QList<qint64>{most + 16} << qint64(0) << false;
+    QTest::newRow("past it, after a small one")
+        << QList<qint64>{1024, most + 16, 512} << qint64(1024) << true;
+}
+
+// A thread keeps the block of its last call when it is at most keptPerThread, and no other, and
+// a call takes it when it is large enough; a call made while another holds the block takes one
+// of its own.
+void TestTranslatorParts::threadKeepsOneSmallBlock()
+{
+    QFETCH(QList<qint64>, calls);
+    QFETCH(qint64, keptAfter);
+    QFETCH(bool, lastReusesFirst);
+
+    // On a thread of its own, which starts with nothing kept.
+    std::size_t kept = 0;
+    bool reused = false, innerApart = false;
+    std::thread([&] {
+        const char *firstBlock = nullptr;
+        for (qint64 size : std::as_const(calls)) {
+            WorkingMemory memory{std::size_t(size)};
+            const char *const block = memory.take<char>(16);
+            // Writable to its end.
+            std::fill_n(memory.take<char>(std::size_t(size) - 16), size - 16, 'x');
+            if (!firstBlock)
+                firstBlock = block;
+            reused = block == firstBlock;
+        }
+        kept = WorkingMemory::keptBytes();
+        WorkingMemory outer{16};
+        WorkingMemory inner{16};
+        innerApart = inner.take<char>(16) != outer.take<char>(16);
+    }).join();
+    QCOMPARE(qint64(kept), keptAfter);
+    if (calls.size() > 1)
+        QCOMPARE(reused, lastReusesFirst);
+    QVERIFY(innerApart);
+}
