@@ -107,6 +107,8 @@ function createTranslator(wasmModule, levelBudget) {
 
     // A fresh instance, with a fresh memory: the first, and the one that replaces an instance
     // the engine stopped in the middle of its work.
+    // The module's addresses are unsigned; JavaScript gets them as signed 32-bit numbers, which
+    // >>> 0 turns back into what they are, so that memory past 2 GiB works.
     function instantiate() {
         wasm = null;
         input = 0;
@@ -116,7 +118,7 @@ function createTranslator(wasmModule, levelBudget) {
         exports._initialize();
         const linearStack = levelBudget * linearBytesPerLevel + 64 * 1024;
         if (linearStack > initialLinearStack) {
-            const base = exports.malloc(linearStack);
+            const base = exports.malloc(linearStack) >>> 0;
             if (!base) throw new RangeError('no memory for the translator stack');
             exports.stackRestore((base + linearStack) & ~15);
         }
@@ -126,7 +128,7 @@ function createTranslator(wasmModule, levelBudget) {
     function reserveInput(bytes) {
         if (bytes <= inputCapacity) return input;
         if (input) wasm.free(input);
-        input = wasm.malloc(bytes);
+        input = wasm.malloc(bytes) >>> 0;
         inputCapacity = input ? bytes : 0;
         return input;
     }
@@ -176,7 +178,7 @@ function createTranslator(wasmModule, levelBudget) {
             new Uint8Array(wasm.memory.buffer, pointer, text.length).set(text);
             length = text.length;
         }
-        const result = entry(length ? pointer : 0, length, budget);
+        const result = entry(length ? pointer : 0, length, budget) >>> 0;
         releaseLargeInput();
         const memory = wasm.memory.buffer;
         const view = new DataView(memory);
@@ -234,7 +236,7 @@ function createTranslator(wasmModule, levelBudget) {
 
     function version() {
         if (!wasm) instantiate();
-        return cString(new Uint8Array(wasm.memory.buffer), wasm.vantrel_version(), 32);
+        return cString(new Uint8Array(wasm.memory.buffer), wasm.vantrel_version() >>> 0, 32);
     }
 
     instantiate();
