@@ -16,8 +16,9 @@ from setuptools.command.build_ext import build_ext
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD_BASE = "build-python"
 
-CORE = ["translation.cpp", "vantrel.cpp", "parsecontext.cpp", "reasons.cpp", "sourcetext.cpp",
-        "expressionmemo.cpp", "postfixoutput.cpp", "stackroom.cpp"]
+CORE = ["translation.cpp", "vantrel.cpp", "parsecontext.cpp", "reasons.cpp", "catalogue.cpp",
+        "messagetext.cpp", "sourcetext.cpp", "expressionmemo.cpp", "postfixoutput.cpp",
+        "stackroom.cpp"]
 CXX_FLAGS = ["-std=c++17", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 C_FLAGS = ["-fvisibility=hidden"]
 
@@ -39,8 +40,9 @@ def stack_switch():
     elif machine in ("riscv64", "s390x"):
         switch = machine
     else:
-        return ["stacksegment_posix.cpp", "stackswitch_portable.cpp"]
-    return ["stacksegment_posix.cpp", f"stackswitch_{switch}.S", "stackswitch_assembly.cpp"]
+        return ["stacksegment_posix.cpp", "cancellation_posix.cpp", "stackswitch_portable.cpp"]
+    return ["stacksegment_posix.cpp", "cancellation_posix.cpp", f"stackswitch_{switch}.S",
+            "stackswitch_assembly.cpp"]
 
 
 def public_headers():

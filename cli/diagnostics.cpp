@@ -15,6 +15,7 @@ constexpr int tabStop = 8;
 const char bold[] = "\033[01m";
 const char red[] = "\033[01;31m";
 const char cyan[] = "\033[01;36m";
+const char magenta[] = "\033[01;35m";
 const char green[] = "\033[01;32m";
 const char plain[] = "\033[m";
 
@@ -177,12 +178,17 @@ QByteArray renderDiagnostic(const QByteArray &name, qsizetype lineOffset, const 
         const QByteArray place = name + ':' + QByteArray::number(shownLine) + ':' +
                                  QByteArray::number(mark.column) + ':';
         if (style.colour) {
-            out += bold + place + plain + ' ' + (mark.severity == "error" ? red : cyan) +
-                   mark.severity + ':' + plain;
+            const char *const colour = mark.severity == "error"     ? red
+                                       : mark.severity == "warning" ? magenta
+                                                                    : cyan;
+            out += bold + place + plain + ' ' + colour + mark.severity + ':' + plain;
         } else {
             out += place + ' ' + mark.severity + ':';
         }
-        out += ' ' + mark.message + '\n';
+        out += ' ' + mark.message;
+        if (!mark.code.isEmpty())
+            out += " [" + mark.code + ']';
+        out += '\n';
         if (style.showSource)
             out += snippet(text, mark, shownLine, style);
     }

@@ -12,6 +12,7 @@ struct DiagnosticStyle
 {
     bool showSource = true; // the line of the input and the caret under the place
     bool colour = false;    // ANSI colours, as compilers use them on a terminal
+    bool warnings = true;   // warnings about accepted input are written
 };
 
 struct Mark
@@ -19,8 +20,9 @@ struct Mark
     qsizetype line = 0;   // 1-based, in the text the message is about
     qsizetype column = 0; // 1-based, in characters (a surrogate pair is one)
     qsizetype length = 1; // the characters the caret line underlines from the column on
-    QByteArray severity;  // "error" or "note"
+    QByteArray severity;  // "error", "warning" or "note"
     QByteArray message;   // UTF-8
+    QByteArray code;      // the message's name in the catalogue, written after it in brackets
 };
 
 // Writes the marks, the first the error and the rest its notes, about a text whose lines are cut

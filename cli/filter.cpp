@@ -259,6 +259,8 @@ private:
             result = translateInfixDetailed(text);
             if (result.accepted()) {
                 putAnswer(result.postfix);
+                if (m_style.warnings)
+                    warnAbout(text);
                 return;
             }
             if (result.outOfMemory) {
@@ -273,21 +275,35 @@ private:
         m_refused = true;
 
         QByteArray message;
+        QByteArray code = result.code.toLatin1();
         qsizetype line = valid ? result.stopLine : m_decoder.invalidLine();
         qsizetype column = valid ? result.stopColumn : m_decoder.invalidColumn();
-        if (!valid)
+        if (!valid) {
             message = m_encoding == Encoding::Utf8 ? "invalid UTF-8" : "invalid UTF-16";
-        else if (!result.stopsAtEnd)
+            code = m_encoding == Encoding::Utf8 ? "invalid-utf8" : "invalid-utf16";
+        } else if (!result.stopsAtEnd) {
             message = result.reason.toUtf8();
-        else if (m_decoder.cut() == Decoder::Cut::AtLineEnds)
+        } else if (m_decoder.cut() == Decoder::Cut::AtLineEnds) {
             message = "unexpected end of line: " + result.reason.toUtf8();
-        else
+        } else {
             message = "unexpected end of input: " + result.reason.toUtf8();
-        QList<Mark> marks{{line, column, 1, "error", message}};
+        }
+        QList<Mark> marks{{line, column, 1, "error", message, code}};
         if (valid && result.relatedLine > 0)
-            marks.append(
-                {result.relatedLine, result.relatedColumn, 1, "note", result.related.toUtf8()});
+            marks.append({result.relatedLine, result.relatedColumn, 1, "note",
+                          result.related.toUtf8(), result.relatedCode.toLatin1()});
         reportAt(marks, text);
+    }
+
+    // Reports what an accepted input holds that a person most likely mistyped; the answer and
+    // the exit status stay as they are.
+    void warnAbout(const QString &text)
+    {
+        for (const InfixWarning &warning : infixWarnings(text)) {
+            reportAt({{warning.line, warning.column, 1, "warning", warning.message.toUtf8(),
+                       warning.code.toLatin1()}},
+                     text);
+        }
     }
 
     // Reports marks in the current input, whose line numbers the source's take over where the
@@ -309,7 +325,8 @@ private:
         const qsizetype shownLine =
             m_decoder.cut() != Decoder::Cut::Nowhere ? qsizetype(m_inputNumber) : line;
         writeAfterAnswers(renderDiagnostic(
-            m_placeName, 0, {{shownLine, column, 1, "error", "out of memory"}}, QString(), style));
+            m_placeName, 0, {{shownLine, column, 1, "error", "out of memory", "out-of-memory"}},
+            QString(), style));
         m_trouble = true;
         m_stopped = true;
     }

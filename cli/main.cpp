@@ -30,6 +30,10 @@ const char usageText[] =
     "                       counting as white space (the default before 2.0.0)\n"
     "  -z, --null           inputs and answers end with a NUL byte, not a line end\n"
     "      --no-source      show messages without the input line and the caret\n"
+    "      --warnings=WHICH warn about input that is accepted but most likely\n"
+    "                       mistyped, such as 'sin x': WHICH is all (the default)\n"
+    "                       or none; warnings change no answer and no exit status\n"
+    "      --explain=NAME   explain the message whose name is NAME and exit\n"
     "      --color[=WHEN]   colour messages: WHEN is auto (the default: when standard\n"
     "                       error is a terminal and NO_COLOR is unset), always or never\n"
     "  -h, --help           show this help and exit\n"
@@ -40,9 +44,10 @@ const char usageText[] =
     "A long option may be shortened to any beginning that names only it (--wh).\n"
     "\n"
     "A refused input gives an empty answer and a message on standard error:\n"
-    "  SOURCE:LINE:COLUMN: error: MESSAGE\n"
+    "  SOURCE:LINE:COLUMN: error: MESSAGE [NAME]\n"
     "where SOURCE is the file name, <stdin> or <text>, followed by the input line\n"
-    "with a caret under the place and any notes.\n"
+    "with a caret under the place and any notes. NAME is the message's stable name,\n"
+    "which --explain=NAME explains.\n"
     "Exit status: 0 if every input translated, 1 if some input was refused,\n"
     "2 on trouble (a usage error, an input that cannot be read, output that\n"
     "cannot be written, or too little memory).\n"
@@ -57,7 +62,7 @@ const char versionText[] =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum class Action { Translate, Help, Version };
+enum class Action { Translate, Help, Version, Explain };
 
 enum class Colour { Auto, Always, Never };
 
@@ -69,9 +74,10 @@ struct Command
     QList<QByteArray> texts;
     QByteArray modeOption; // the last of --lines and --whole given, for the usage error
     QByteArray problem;    // a usage error, which ends the program before anything is read
+    QByteArray explained;  // the name --explain asks about
 };
 
-enum class Takes { Nothing, File, When };
+enum class Takes { Nothing, File, When, Which, Name };
 
 struct LongOption
 {
@@ -82,10 +88,11 @@ struct LongOption
 
 // In alphabetical order, as the candidates of an ambiguous abbreviation are listed.
 const LongOption longOptions[] = {
-    {"color", Takes::When, 'c'},       {"file", Takes::File, 'f'},
-    {"files0-from", Takes::File, '0'}, {"help", Takes::Nothing, 'h'},
-    {"lines", Takes::Nothing, 'l'},    {"no-source", Takes::Nothing, 's'},
-    {"null", Takes::Nothing, 'z'},     {"version", Takes::Nothing, 'V'},
+    {"color", Takes::When, 'c'},        {"explain", Takes::Name, 'e'},
+    {"file", Takes::File, 'f'},         {"files0-from", Takes::File, '0'},
+    {"help", Takes::Nothing, 'h'},      {"lines", Takes::Nothing, 'l'},
+    {"no-source", Takes::Nothing, 's'}, {"null", Takes::Nothing, 'z'},
+    {"version", Takes::Nothing, 'V'},   {"warnings", Takes::Which, 'W'},
     {"whole", Takes::Nothing, 'w'},
 };
 
@@ -136,6 +143,10 @@ void apply(Command &command, char key, const QByteArray &file = QByteArray())
         break;
     case 'V':
         command.action = Action::Version;
+        break;
+    case 'e':
+        command.action = Action::Explain;
+        command.explained = file;
         break;
     }
 }
@@ -195,12 +206,22 @@ bool parseLong(Command &command, const QList<QByteArray> &arguments, qsizetype &
                               "'; valid arguments are 'auto', 'always' and 'never'";
             return false;
         }
+    } else if (found->takes == Takes::Which) {
+        // Alone, the option means all.
+        const QByteArray which = equals < 0 ? QByteArray("all") : argument.mid(equals + 1);
+        if (which != "all" && which != "none") {
+            command.problem = "invalid argument " + quoted(which) + " for '" + spelling +
+                              "'; valid arguments are 'all' and 'none'";
+            return false;
+        }
+        command.sources.style.warnings = which == "all";
     } else if (equals >= 0) {
         apply(command, found->key, argument.mid(equals + 1));
     } else if (i + 1 < arguments.size()) {
         apply(command, found->key, arguments[++i]);
     } else {
-        command.problem = "option '" + spelling + "' needs a FILE";
+        command.problem =
+            "option '" + spelling + "' needs a " + (found->takes == Takes::Name ? "NAME" : "FILE");
         return false;
     }
     return true;
@@ -275,6 +296,20 @@ Command parseArguments(const QList<QByteArray> &arguments)
     return command;
 }
 
+// Prints the explanation of a message's name; an unknown name is a usage error that lists the
+// names.
+ExitStatus explain(const QByteArray &name)
+{
+    if (const char *explanation =
+            vantrel::explanationOf(std::string_view(name.constData(), std::size_t(name.size()))))
+        return printInformation(name + "\n\n" + explanation + '\n');
+    QByteArray names;
+    for (std::size_t i = 0; const char *known = vantrel::codeAt(i); ++i)
+        names += QByteArray(i ? ", " : "") + known;
+    reportProblem("no message is named " + quoted(name) + "; the names are: " + names);
+    return ExitStatus::Trouble;
+}
+
 ExitStatus run(int argc, char *argv[])
 {
     const Command command = parseArguments(startProgram(argc, argv));
@@ -289,6 +324,8 @@ ExitStatus run(int argc, char *argv[])
         return printInformation(usageText);
     case Action::Version:
         return printInformation(versionText);
+    case Action::Explain:
+        return explain(command.explained);
     case Action::Translate:
         break;
     }

@@ -37,9 +37,47 @@ static uint16_t *utf16Of(PyObject *text, size_t *length)
     return out;
 }
 
-/* The class raised for a refused input, vantrel.TranslationError, which the package hands over
- * once it is defined; and the one translation both entries share. */
+/* The class raised for a refused input, vantrel.TranslationError, and the class of warnings,
+ * vantrel.TranslationWarning, which the package hands over once they are defined; and the one
+ * translation both entries share. */
 static PyObject *errorClass;
+static PyObject *warningClass;
+
+/* The index in the str of an offset in its UTF-16 units: a pair of surrogates is one character. */
+static size_t indexOf(const uint16_t *units, size_t offset)
+{
+    size_t i, pairs = 0;
+    for (i = 1; i < offset; ++i)
+        pairs += units[i - 1] >= 0xd800 && units[i - 1] < 0xdc00 && units[i] >= 0xdc00 &&
+                 units[i] < 0xe000;
+    return offset - pairs;
+}
+
+/* Issues an accepted input's first warning through the warnings module, as the caller of the
+ * package's function; -1 with an exception set where warnings are errors. */
+static int warnAbout(const vantrel_translation *result)
+{
+    PyObject *warnings, *warn, *warning, *outcome;
+    if (!result->warning_code || !warningClass)
+        return 0;
+    warning = PyObject_CallFunction(warningClass, "ssnnnn", result->warning, result->warning_code,
+                                    (Py_ssize_t)result->warning_line,
+                                    (Py_ssize_t)result->warning_column,
+                                    (Py_ssize_t)result->warning_offset,
+                                    (Py_ssize_t)result->warning_count);
+    if (!warning)
+        return -1;
+    warnings = PyImport_ImportModule("warnings");
+    warn = warnings ? PyObject_GetAttrString(warnings, "warn") : NULL;
+    Py_XDECREF(warnings);
+    outcome = warn ? PyObject_CallFunction(warn, "OOi", warning, Py_None, 2) : NULL;
+    Py_XDECREF(warn);
+    Py_DECREF(warning);
+    if (!outcome)
+        return -1;
+    Py_DECREF(outcome);
+    return 0;
+}
 
 static int translateText(PyObject *text, vantrel_translation *result)
 {
@@ -54,7 +92,14 @@ static int translateText(PyObject *text, vantrel_translation *result)
     if (!units)
         return -1;
     Py_BEGIN_ALLOW_THREADS vantrel_translate_utf16(units, length, result);
-    Py_END_ALLOW_THREADS PyMem_RawFree(units);
+    Py_END_ALLOW_THREADS result->offset = indexOf(units, result->offset);
+    result->related_offset = indexOf(units, result->related_offset);
+    result->warning_offset = indexOf(units, result->warning_offset);
+    PyMem_RawFree(units);
+    if (warnAbout(result) < 0) {
+        vantrel_translation_free(result);
+        return -1;
+    }
     return 0;
 }
 
@@ -68,7 +113,8 @@ static PyObject *takePostfix(vantrel_translation *result)
 }
 
 /* The refused input's fields, in the order TranslationError and Translation take them:
- * (reason, line, column, stops_at_end, related or None, related_line, related_column) */
+ * (reason, line, column, stops_at_end, related or None, related_line, related_column, code,
+ * offset, related_code or None, related_offset) */
 static PyObject *refusalFields(const vantrel_translation *result)
 {
     PyObject *related = Py_None;
@@ -80,10 +126,12 @@ static PyObject *refusalFields(const vantrel_translation *result)
     } else {
         Py_INCREF(related);
     }
-    fields = Py_BuildValue("(snnONnn)", result->reason, (Py_ssize_t)result->line,
+    fields = Py_BuildValue("(snnONnnznzn)", result->reason, (Py_ssize_t)result->line,
                            (Py_ssize_t)result->column, result->stops_at_end ? Py_True : Py_False,
                            related, (Py_ssize_t)result->related_line,
-                           (Py_ssize_t)result->related_column);
+                           (Py_ssize_t)result->related_column, result->code,
+                           (Py_ssize_t)result->offset, result->related_code,
+                           (Py_ssize_t)result->related_offset);
     return fields;
 }
 
@@ -142,6 +190,19 @@ static PyObject *setErrorClass(PyObject *self, PyObject *error)
     Py_RETURN_NONE;
 }
 
+static PyObject *setWarningClass(PyObject *self, PyObject *warning)
+{
+    (void)self;
+    if (!PyType_Check(warning) ||
+        !PyType_IsSubtype((PyTypeObject *)warning, (PyTypeObject *)PyExc_Warning)) {
+        PyErr_SetString(PyExc_TypeError, "set_warning_class() needs a warning class");
+        return NULL;
+    }
+    Py_INCREF(warning);
+    Py_XSETREF(warningClass, warning);
+    Py_RETURN_NONE;
+}
+
 static PyObject *version(PyObject *self, PyObject *unused)
 {
     (void)self;
@@ -154,8 +215,10 @@ static PyMethodDef methods[] = {
      "translate(text) -> postfix text; raises the error class for a refused input"},
     {"translate_detailed", translateDetailed, METH_O,
      "translate_detailed(text) -> (postfix, None) or (None, (reason, line, column, stops_at_end, "
-     "related, related_line, related_column))"},
+     "related, related_line, related_column, code, offset, related_code, related_offset))"},
     {"set_error_class", setErrorClass, METH_O, "the class translate raises for a refused input"},
+    {"set_warning_class", setWarningClass, METH_O,
+     "the class of the warnings about accepted input that is most likely mistyped"},
     {"version", version, METH_NOARGS, "the library's version"},
     {NULL, NULL, 0, NULL},
 };

@@ -1,88 +1,16 @@
 #include "reasons.h"
 
+#include "messagetext.h"
 #include "parsecontext.h"
 #include "sourcetext.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vantrel::internal {
 
 namespace {
-
-// A message built in a buffer of fixed size, cut short rather than overrun, never cutting a
-// character of UTF-8 in two.
-class Words
-{
-public:
-    Words(char *buffer, std::size_t size) : m_buffer(buffer), m_size(size) { terminate(); }
-
-    Words &operator<<(const char *text)
-    {
-        const std::size_t length = std::strlen(text);
-        if (m_used + length < m_size) {
-            std::memcpy(m_buffer + m_used, text, length);
-            m_used += length;
-        }
-        terminate();
-        return *this;
-    }
-
-    Words &operator<<(std::u16string_view text)
-    {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-            }
-            character(c);
-        }
-        return *this;
-    }
-
-    Words &character(char32_t c)
-    {
-        char bytes[5] = {};
-        if (c < 0x80) {
-            bytes[0] = char(c);
-        } else if (c < 0x800) {
-            bytes[0] = char(0xC0 | c >> 6);
-            bytes[1] = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[0] = char(0xE0 | c >> 12);
-            bytes[1] = char(0x80 | (c >> 6 & 0x3F));
-            bytes[2] = char(0x80 | (c & 0x3F));
-        } else {
-            bytes[0] = char(0xF0 | c >> 18);
-            bytes[1] = char(0x80 | (c >> 12 & 0x3F));
-            bytes[2] = char(0x80 | (c >> 6 & 0x3F));
-            bytes[3] = char(0x80 | (c & 0x3F));
-        }
-        return *this << bytes;
-    }
-
-    Words &codePoint(char32_t c)
-    {
-        char text[12] = "U+";
-        const char digits[] = "0123456789ABCDEF";
-        int length = c > 0xFFFF ? (c > 0xFFFFF ? 6 : 5) : 4;
-        for (int i = 0; i < length; ++i)
-            text[2 + i] = digits[(c >> (4 * (length - 1 - i))) & 0xF];
-        text[2 + length] = '\0';
-        return *this << text;
-    }
-
-private:
-    void terminate()
-    {
-        if (m_size > 0)
-            m_buffer[m_used] = '\0';
-    }
-
-    char *const m_buffer;
-    const std::size_t m_size;
-    std::size_t m_used = 0;
-};
 
 bool isLetter(char32_t c)
 {
@@ -143,6 +71,19 @@ const char *meant(char32_t c)
     case 0x201A:
     case 0x066B:
         return ",";
+    }
+    return nullptr;
+}
+
+// The value of a constant's sign, which the language has no name for, or nullptr.
+const char *constantValue(char32_t c)
+{
+    switch (c) {
+    case 0x03C0: // pi
+    case 0x1D70B:
+        return "3.14159265358979";
+    case 0x212F: // the e of the exponential function
+        return "2.71828182845905";
     }
     return nullptr;
 }
@@ -259,48 +200,180 @@ void listExpected(Words &words, unsigned expected, char32_t found)
     }
 }
 
-// A character as a message names it: in quotes, with its code point outside ASCII, and by its
-// code point alone where it cannot be seen.
-void quoteCharacter(Words &words, char32_t c)
+// The functions' usual names in other languages, and what this one writes for them.
+const struct
 {
-    const bool invisible = c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD ||
-                           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
-                           (c >= 0x2060 && c <= 0x2069) || c == 0x061C || c == 0xFEFF ||
-                           (c >= 0xD800 && c <= 0xDFFF); // an unpaired surrogate has no UTF-8
-    if (invisible) {
-        words.codePoint(c);
-        return;
+    std::u16string_view alias;
+    const char *meant;
+} functionAliases[] = {
+    {u"log10", "log"},   {u"lg", "log"},      {u"log2", "log(...)/log(2)"},
+    {u"loge", "ln"},     {u"asin", "arcsin"}, {u"acos", "arccos"},
+    {u"atan", "arctan"}, {u"acot", "arccot"}, {u"arctg", "arctan"},
+    {u"tg", "tan"},      {u"ctg", "cot"},     {u"cotan", "cot"},
+    {u"pow", "^"},       {u"power", "^"},     {u"ceiling", "ceil"},
+    {u"fabs", "abs"},    {u"trunc", "int"},   {u"truncate", "int"},
+    {u"fix", "int"},     {u"root", "sqrt"},   {u"sqr", "sqrt"},
+    {u"fmin", "min"},    {u"fmax", "max"},    {u"minimum", "min"},
+    {u"maximum", "max"},
+};
+
+constexpr std::u16string_view functionNames[] = {
+    u"sqrt",   u"ln",     u"exp", u"sin", u"cos",   u"tan",  u"cot", u"arcsin", u"arccos",
+    u"arctan", u"arccot", u"int", u"abs", u"floor", u"ceil", u"log", u"min",    u"max",
+};
+
+char16_t lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+
+// The edit distance of two short names, ignoring case, with a swap of neighbours as one edit;
+// more than the limit is reported as limit + 1.
+int distance(std::u16string_view a, std::u16string_view b, int limit)
+{
+    constexpr std::size_t longest = 16;
+    if (a.size() > longest || b.size() > longest)
+        return limit + 1;
+    int rows[3][longest + 1] = {};
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        rows[1][j] = int(j);
+    int *previous2 = rows[0], *previous = rows[1], *current = rows[2];
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = int(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                lower(a[i - 2]) == lower(b[j - 1]))
+                current[j] = std::min(current[j], previous2[j - 2] + 1);
+        }
+        int *const oldest = previous2;
+        previous2 = previous;
+        previous = current;
+        current = oldest;
     }
-    if (c == u'\'') {
-        words << "\"'\"";
-        return;
+    return std::min(previous[b.size()], limit + 1);
+}
+
+// Whether a name stands in the text as a variable: not followed by "(".
+bool usedAsVariable(std::u16string_view text, std::u16string_view name)
+{
+    for (std::size_t at = text.find(name); at != std::u16string_view::npos;
+         at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        const bool startsName = at == 0 || !(isLetter(text[at - 1]) || isDigit(text[at - 1]) ||
+                                             text[at - 1] == u'%' || text[at - 1] == u'#');
+        const bool endsName = end == text.size() || !(isLetter(text[end]) || isDigit(text[end]));
+        if (startsName && endsName && (end == text.size() || text[end] != u'('))
+            return true;
     }
-    words << "'";
-    words.character(c);
-    words << "'";
-    if (c >= 0x80)
-        (words << " (").codePoint(c) << ")";
+    return false;
+}
+
+// What an unknown function's name most likely meant, written into the words; false for nothing.
+bool suggestFunction(Words &words, std::u16string_view text, std::u16string_view name)
+{
+    for (const auto &alias : functionAliases) {
+        if (distance(alias.alias, name, 0) == 0) {
+            words << alias.meant;
+            return true;
+        }
+    }
+    // One letter off, or two in a longer name, or another case.
+    const int limit = name.size() > 4 ? 2 : 1;
+    int best = limit + 1;
+    std::u16string_view nearest;
+    for (std::u16string_view function : functionNames) {
+        const int d = distance(function, name, limit);
+        if (d < best) {
+            best = d;
+            nearest = function;
+        }
+    }
+    if (!nearest.empty()) {
+        words << nearest;
+        return true;
+    }
+    // A variable followed by "(" was most likely multiplied.
+    if (name.size() <= 2 || usedAsVariable(text, name)) {
+        words << name << "*(...)";
+        return true;
+    }
+    return false;
+}
+
+// The digits and points of a number just before or from a position.
+std::u16string_view digitsBefore(std::u16string_view text, std::ptrdiff_t position)
+{
+    std::ptrdiff_t start = position;
+    while (start > 0 &&
+           (isDigit(text[std::size_t(start - 1)]) || text[std::size_t(start - 1)] == u'.'))
+        --start;
+    return text.substr(std::size_t(start), std::size_t(position - start));
+}
+std::u16string_view digitsFrom(std::u16string_view text, std::ptrdiff_t position)
+{
+    std::ptrdiff_t end = position;
+    while (end < std::ptrdiff_t(text.size()) &&
+           (isDigit(text[std::size_t(end)]) || text[std::size_t(end)] == u'.'))
+        ++end;
+    return text.substr(std::size_t(position), std::size_t(end - position));
+}
+
+// Whether a position lies inside the brackets of a range definition.
+bool insideBrackets(std::u16string_view text, std::ptrdiff_t position)
+{
+    for (std::ptrdiff_t i = position - 1; i >= 0; --i) {
+        const char16_t c = text[std::size_t(i)];
+        if (c == u'[')
+            return true;
+        if (c == u']' || c == u';' || c == u'(' || c == u')')
+            return false;
+    }
+    return false;
+}
+
+bool isComparisonStart(char32_t c)
+{
+    return c == u'<' || c == u'>' || c == u'!' || c == u'=';
+}
+
+// The comparison operator written at a position: one or two characters.
+std::u16string_view comparisonAt(std::u16string_view text, std::ptrdiff_t position)
+{
+    const std::size_t at = std::size_t(position);
+    if (at + 1 < text.size() && text[at + 1] == u'=')
+        return text.substr(at, 2);
+    return text.substr(at, 1);
 }
 
 } // namespace
 
 void explainOutOfMemory(char *reason, std::size_t reasonSize) noexcept
 {
-    Words(reason, reasonSize) << "out of memory";
+    Words words(reason, reasonSize);
+    compose(words, rowOf(Message::OutOfMemory).sentence, {});
 }
 
-std::ptrdiff_t explain(const Explanation &explanation, char *reason, std::size_t reasonSize,
-                       char *related, std::size_t relatedSize) noexcept
+Explained explain(const Explanation &explanation, char *reason, std::size_t reasonSize,
+                  char *related, std::size_t relatedSize) noexcept
 {
     Words words(reason, reasonSize);
     Words note(related, relatedSize);
+    Explained result;
+    result.stop = explanation.stop;
+    const auto say = [&](Message message, std::initializer_list<Argument> arguments = {},
+                         bool other = false) {
+        result.reason = message;
+        const CatalogueRow &row = rowOf(message);
+        compose(words, other ? row.otherSentence : row.sentence, arguments);
+        return result;
+    };
     switch (explanation.gaveUp) {
     case Explanation::GaveUp::OutOfMemory:
-        words << "out of memory";
-        return -1;
+        return say(Message::OutOfMemory);
     case Explanation::GaveUp::NestedTooDeeply:
-        words << "nested too deeply";
-        return -1;
+        return say(Message::NestedTooDeeply);
     case Explanation::GaveUp::No:
         break;
     }
@@ -309,32 +382,55 @@ std::ptrdiff_t explain(const Explanation &explanation, char *reason, std::size_t
     const bool atEnd = stop >= std::ptrdiff_t(text.size());
     const char32_t found = characterAt(text, stop);
     const unsigned expected = explanation.expected;
+    // The character found, as a message quotes it.
+    char foundBuffer[32];
+    Words foundWords(foundBuffer, sizeof foundBuffer);
+    if (!atEnd)
+        quoteCharacter(foundWords, found);
+    const std::string_view foundText = foundWords.text();
 
     if (!atEnd && !inLanguage(found)) {
-        quoteCharacter(words, found);
-        words << " is not part of the language";
-        const char *ascii = meant(found);
-        char fullWidth[2] = {};
-        if (!ascii && found >= 0xFF01 && found <= 0xFF5E) {
-            fullWidth[0] = char(found - 0xFEE0);
-            ascii = fullWidth;
+        if (const char *value = constantValue(found))
+            return say(Message::NoConstants, {{"character", foundText}, {"value", value}});
+        char suggestionBuffer[Words::shortenedLength * 4 + 16];
+        Words suggestion(suggestionBuffer, sizeof suggestionBuffer);
+        if (found == 0x221A) { // the square root sign
+            const std::ptrdiff_t next = stop + 1;
+            std::ptrdiff_t end = next;
+            while (end < std::ptrdiff_t(text.size()) &&
+                   (isLetter(text[std::size_t(end)]) || isDigit(text[std::size_t(end)]) ||
+                    text[std::size_t(end)] == u'.'))
+                ++end;
+            const std::u16string_view operand =
+                text.substr(std::size_t(next), std::size_t(end - next));
+            if (!operand.empty())
+                suggestion << "sqrt(" << operand << ")";
+            else
+                suggestion << (characterAt(text, next) == u'(' ? "sqrt" : "sqrt(...)");
+        } else if (const char *ascii = meant(found)) {
+            suggestion << ascii;
+        } else if (found >= 0xFF01 && found <= 0xFF5E) {
+            suggestion.character(found - 0xFEE0);
         }
-        if (ascii)
-            words << "; did you mean '" << ascii << "'?";
-        return -1;
+        if (suggestion.text().empty())
+            return say(Message::CharacterOutsideLanguage, {{"character", foundText}});
+        return say(Message::CharacterOutsideLanguage,
+                   {{"character", foundText}, {"suggestion", suggestion.text()}}, true);
     }
 
     // A name in front of "(" that is no function.
     if (found == u'(') {
         const std::u16string_view name = nameBefore(text, stop);
-        if (name == u"if") {
-            words << "a conditional used as an operand needs parentheses of its own: "
-                     "(if(...)then(...)else(...))";
-            return -1;
-        }
+        if (name == u"if")
+            return say(Message::ConditionalNeedsParentheses);
         if (!name.empty() && explanation.argumentsOf(name) == 0) {
-            words << "unknown function '" << name << "'";
-            return -1;
+            result.stop = stop - std::ptrdiff_t(name.size());
+            char suggestionBuffer[Words::shortenedLength * 4 + 16];
+            Words suggestion(suggestionBuffer, sizeof suggestionBuffer);
+            if (suggestFunction(suggestion, text, name))
+                return say(Message::UnknownFunction,
+                           {{"name", name}, {"suggestion", suggestion.text()}}, true);
+            return say(Message::UnknownFunction, {{"name", name}});
         }
     }
 
@@ -342,54 +438,284 @@ std::ptrdiff_t explain(const Explanation &explanation, char *reason, std::size_t
     const std::u16string_view openedBy =
         opener >= 0 ? openerWords(text, opener, explanation) : std::u16string_view();
 
-    // A call with the wrong number of arguments.
-    if (opener >= 0 && (found == u',' || (found == u')' && (expected & Expected::Comma)))) {
+    // A call with the wrong number of arguments, none included.
+    if (opener >= 0 && (found == u',' || (found == u')' && (expected & Expected::Comma)) ||
+                        (found == u')' && stop == opener + 1))) {
         const std::u16string_view name = nameBefore(text, opener);
         const int arguments = name.empty() ? 0 : explanation.argumentsOf(name);
         if (arguments > 0 && name != u"if") {
-            words << "'" << name << "' takes "
-                  << (arguments == 1 ? "one argument" : "two arguments");
-            note << "in this call";
-            return opener - std::ptrdiff_t(name.size());
+            result.related = opener - std::ptrdiff_t(name.size());
+            result.note = Message::InThisCall;
+            compose(note,
+                    name == u"log" ? rowOf(Message::InThisCall).otherSentence
+                                   : rowOf(Message::InThisCall).sentence,
+                    {});
+            return say(Message::WrongArgumentCount, {{"function", name}}, arguments == 2);
         }
     }
     if (found == u')' && opener < 0 &&
-        !(expected & (Expected::CloseParenthesis | Expected::Operand))) {
-        words << "')' without a matching '('";
-        return -1;
-    }
+        !(expected & (Expected::CloseParenthesis | Expected::Operand)))
+        return say(Message::UnmatchedParenthesis);
     // A conditional followed by an operator, which only a parenthesised one may be.
     if (!atEnd && stop > 0 && text[std::size_t(stop) - 1] == u')' &&
         (found == u'+' || found == u'-' || found == u'*' || found == u'/' || found == u'^')) {
         const std::ptrdiff_t open = openerBefore(text, stop - 1);
-        if (open >= 0 && endsWith(text, open, u")else")) {
-            words << "a conditional used as an operand needs parentheses of its own: "
-                     "(if(...)then(...)else(...))";
-            return -1;
+        if (open >= 0 && endsWith(text, open, u")else"))
+            return say(Message::ConditionalNeedsParentheses);
+    }
+    // "then" or "else" without its parentheses.
+    if ((expected & Expected::ThenWord) && endsWith(text, stop, u")then"))
+        return say(Message::BranchNeedsParentheses, {{"keyword", "then"}});
+    if ((expected & Expected::ElseWord) && endsWith(text, stop, u")else"))
+        return say(Message::BranchNeedsParentheses, {{"keyword", "else"}});
+    // A comparison where no condition is read, or "=" where no assignment begins.
+    if (!atEnd && openedBy != u"if(") {
+        if (found == u'=' && stop > 0 && text[std::size_t(stop) - 1] == u'=' &&
+            (expected & Expected::Operand)) {
+            result.stop = stop - 1;
+            return say(Message::ComparisonOutsideCondition, {{"operator", "=="}});
+        }
+        if (isComparisonStart(found) && (expected & Expected::Operator)) {
+            const std::u16string_view comparison = comparisonAt(text, stop);
+            if (comparison == u"=")
+                return say(Message::MisplacedEquals);
+            if (comparison != u"!")
+                return say(Message::ComparisonOutsideCondition, {{"operator", comparison}});
         }
     }
+    // A decimal comma.
+    if (found == u',' && stop > 0 && isDigit(text[std::size_t(stop) - 1]) &&
+        isDigit(characterAt(text, stop + 1)) && !insideBrackets(text, stop)) {
+        char numberBuffer[Words::shortenedLength * 2 + 16];
+        Words number(numberBuffer, sizeof numberBuffer);
+        number << digitsBefore(text, stop) << "." << digitsFrom(text, stop + 1);
+        return say(Message::DecimalComma, {{"number", number.text()}});
+    }
+    // A sign in a range's bound.
+    if ((found == u'-' || found == u'+') &&
+        (expected & (Expected::Comma | Expected::CloseBracket)) && insideBrackets(text, stop))
+        return say(Message::SignedRangeBound);
+    // Statements without the final expression.
+    if (atEnd && (expected & Expected::Semicolon))
+        return say(Message::MissingFinalExpression);
 
     if (expected == 0) {
-        words << "unexpected ";
         if (atEnd)
-            words << "end";
-        else
-            quoteCharacter(words, found);
-        return -1;
+            return say(Message::UnexpectedText, {}, true);
+        return say(Message::UnexpectedText, {{"found", foundText}});
     }
-    words << "expected ";
-    listExpected(words, expected, found);
-    if (!atEnd) {
-        words << " before ";
-        quoteCharacter(words, found);
-    }
+    char listBuffer[160];
+    Words list(listBuffer, sizeof listBuffer);
+    listExpected(list, expected, found);
     const unsigned closers = Expected::CloseParenthesis | Expected::Comma | Expected::Then |
                              Expected::ThenWord | Expected::Else | Expected::ElseWord;
+    Message message =
+        (expected & Expected::Operand) ? Message::ExpectedOperand : Message::SyntaxError;
     if (opener >= 0 && (expected & closers)) {
-        note << "to match this '" << openedBy << "'";
-        return opener + 1 - std::ptrdiff_t(openedBy.size());
+        if (atEnd)
+            message = Message::UnclosedParenthesis;
+        result.related = opener + 1 - std::ptrdiff_t(openedBy.size());
+        result.note = Message::OpenedHere;
+        compose(note, rowOf(Message::OpenedHere).sentence, {{"opener", openedBy}});
     }
-    return -1;
+    if (atEnd)
+        return say(message, {{"expected", list.text()}}, true);
+    return say(message, {{"expected", list.text()}, {"found", foundText}});
+}
+
+namespace {
+
+bool isRemovedWhiteSpace(char16_t c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
+}
+
+bool isExponentLetter(char16_t c)
+{
+    return c == u'e' || c == u'E' || c == u'd' || c == u'D';
+}
+
+// The raw text read as the rules read it, white space skipped, with the raw position of each
+// character.
+class RawReader
+{
+public:
+    explicit RawReader(std::u16string_view raw) : m_raw(raw) { skipWhiteSpace(); }
+
+    char16_t peek() const { return m_at < m_raw.size() ? m_raw[m_at] : u'\0'; }
+    std::ptrdiff_t position() const { return std::ptrdiff_t(m_at); }
+    bool atEnd() const { return m_at >= m_raw.size(); }
+
+    // Moves past one character and the white space after it; tells whether there was some.
+    bool advance()
+    {
+        ++m_at;
+        const std::size_t before = m_at;
+        skipWhiteSpace();
+        return m_at != before;
+    }
+
+private:
+    void skipWhiteSpace()
+    {
+        while (m_at < m_raw.size() && isRemovedWhiteSpace(m_raw[m_at]))
+            ++m_at;
+    }
+
+    std::u16string_view m_raw;
+    std::size_t m_at = 0;
+};
+
+// One name or number of the raw text: where it begins and ends, and whether white space lies
+// inside it.
+struct Token
+{
+    std::ptrdiff_t from = 0, to = 0;
+    std::ptrdiff_t firstSpace = -1; // the raw position of the first white space inside, or -1
+};
+
+// A token's characters as the rules read them, or as written with each run of white space one
+// space; a long one is shortened.
+void writeToken(Words &words, std::u16string_view raw, const Token &token, bool asWritten)
+{
+    char16_t buffer[Words::shortenedLength + 1];
+    std::size_t used = 0;
+    for (std::ptrdiff_t i = token.from; i < token.to && used < std::size(buffer); ++i) {
+        const char16_t c = raw[std::size_t(i)];
+        if (isRemovedWhiteSpace(c)) {
+            if (!asWritten || isRemovedWhiteSpace(raw[std::size_t(i) - 1]))
+                continue;
+        }
+        buffer[used++] = isRemovedWhiteSpace(c) ? u' ' : c;
+    }
+    words << std::u16string_view(buffer, used);
+}
+
+} // namespace
+
+std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
+                         void (*report)(const FoundWarning &warning, void *context),
+                         void *context) noexcept
+{
+    std::size_t count = 0;
+    char buffer[160];
+    const auto warn = [&](Message message, std::ptrdiff_t position,
+                          std::initializer_list<Argument> arguments, bool other = false) {
+        Words words(buffer, sizeof buffer);
+        const CatalogueRow &row = rowOf(message);
+        compose(words, other ? row.otherSentence : row.sentence, arguments);
+        report({message, position, buffer}, context);
+        ++count;
+    };
+    RawReader reader(raw);
+    while (!reader.atEnd()) {
+        const char16_t first = reader.peek();
+        Token token;
+        token.from = reader.position();
+        const auto take = [&] {
+            const std::ptrdiff_t at = reader.position();
+            if (reader.advance() && token.firstSpace < 0)
+                token.firstSpace = at + 1;
+            token.to = at + 1;
+        };
+        const auto dropTrailingSpace = [&] {
+            // White space after the token's last character is not inside it.
+            if (token.firstSpace >= token.to)
+                token.firstSpace = -1;
+        };
+        char tokenBuffer[Words::shortenedLength * 4 + 8];
+        char writtenBuffer[Words::shortenedLength * 4 + 8];
+        if (isLetter(first) || first == u'%' || first == u'#') {
+            take();
+            bool onlyLetters = true;
+            std::ptrdiff_t firstPartEnd = -1; // where the name's first written part ends
+            while (isLetter(reader.peek()) || isDigit(reader.peek())) {
+                if (token.firstSpace >= 0 && firstPartEnd < 0)
+                    firstPartEnd = token.to;
+                onlyLetters = onlyLetters && isLetter(reader.peek());
+                take();
+            }
+            dropTrailingSpace();
+            if (reader.peek() == u'(' && onlyLetters)
+                continue; // a call
+            Words name(tokenBuffer, sizeof tokenBuffer);
+            writeToken(name, raw, token, false);
+            if (token.firstSpace >= 0) {
+                Words written(writtenBuffer, sizeof writtenBuffer);
+                writeToken(written, raw, token, true);
+                // A function's name and its argument, written apart.
+                const std::u16string_view head =
+                    raw.substr(std::size_t(token.from), std::size_t(firstPartEnd - token.from));
+                if (firstPartEnd > 0 && argumentsOf(head) == 1) {
+                    Token rest = token;
+                    rest.from = token.firstSpace;
+                    while (isRemovedWhiteSpace(raw[std::size_t(rest.from)]))
+                        ++rest.from;
+                    char suggestionBuffer[Words::shortenedLength * 4 + 8];
+                    Words suggestion(suggestionBuffer, sizeof suggestionBuffer);
+                    suggestion << head << "(";
+                    writeToken(suggestion, raw, rest, false);
+                    suggestion << ")";
+                    warn(Message::SpacesJoinNames, token.from,
+                         {{"written", written.text()},
+                          {"name", name.text()},
+                          {"suggestion", suggestion.text()}},
+                         true);
+                } else {
+                    warn(Message::SpacesJoinNames, token.from,
+                         {{"written", written.text()}, {"name", name.text()}});
+                }
+            } else if (argumentsOf(raw.substr(std::size_t(token.from),
+                                              std::size_t(token.to - token.from))) > 0) {
+                warn(Message::FunctionNameAsVariable, token.from, {{"name", name.text()}});
+            }
+            continue;
+        }
+        if (isDigit(first) || first == u'.') {
+            // As the number rule reads it: digits and points, then exponents.
+            int points = 0, digits = 0;
+            bool mantissaHasDigits = true, severalPoints = false, emptyExponent = false;
+            bool inMantissa = true;
+            const auto digitsAndPoints = [&] {
+                points = 0;
+                digits = 0;
+                while (isDigit(reader.peek()) || reader.peek() == u'.') {
+                    (reader.peek() == u'.' ? points : digits) += 1;
+                    take();
+                }
+                severalPoints = severalPoints || points > 1;
+            };
+            digitsAndPoints();
+            mantissaHasDigits = digits > 0;
+            while (isExponentLetter(reader.peek())) {
+                inMantissa = false;
+                take();
+                if (reader.peek() == u'+' || reader.peek() == u'-')
+                    take();
+                digitsAndPoints();
+                emptyExponent = emptyExponent || digits == 0;
+            }
+            dropTrailingSpace();
+            Words number(tokenBuffer, sizeof tokenBuffer);
+            writeToken(number, raw, token, false);
+            if (token.firstSpace >= 0) {
+                Words written(writtenBuffer, sizeof writtenBuffer);
+                writeToken(written, raw, token, true);
+                warn(Message::SpacesJoinNumbers, token.from,
+                     {{"written", written.text()}, {"number", number.text()}});
+            } else if (!mantissaHasDigits) {
+                warn(Message::NumberWithoutDigits, token.from, {{"number", number.text()}},
+                     inMantissa);
+            } else if (severalPoints) {
+                warn(Message::SeveralDecimalPoints, token.from, {{"number", number.text()}});
+            } else if (emptyExponent) {
+                warn(Message::EmptyExponent, token.from, {{"number", number.text()}});
+            }
+            continue;
+        }
+        reader.advance();
+    }
+    return count;
 }
 
 } // namespace vantrel::internal

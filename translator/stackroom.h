@@ -100,7 +100,7 @@ public:
     static constexpr std::size_t freshStackBudget = std::size_t(1) << 30;
 #else
     static constexpr std::size_t freshStackBudget =
-        sizeof(void *) >= 8 ? std::size_t(3) << 30 : std::size_t(3) << 29;
+        sizeof(void *) >= 8 ? std::size_t(2) << 30 : std::size_t(3) << 29;
 #endif
     static constexpr std::size_t firstSegmentSize = 256 * 1024;
     static constexpr std::size_t largestSegmentSize = 64 * 1024 * 1024;
@@ -179,8 +179,8 @@ private:
     Outcome runOnFreshStack(void (*call)(void *), void *work);
     bool addSegment();
 
-    // As many as fit in the budget together: 23 for 1 GiB (1023.75 MiB), 55 for 3 GiB
-    // (3071.75 MiB), 31 for 1.5 GiB.
+    // As many as fit in the budget together: 23 for 1 GiB (1023.75 MiB), 39 for 2 GiB
+    // (2047.75 MiB), 31 for 1.5 GiB.
     static constexpr int maxSegments =
         segmentsWithin(freshStackBudget, firstSegmentSize, largestSegmentSize);
 

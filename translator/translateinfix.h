@@ -5,6 +5,7 @@
 
 #include "translation.h"
 
+#include <QList>
 #include <QString>
 
 #include <limits>
@@ -21,7 +22,7 @@
 // calling thread: a translation uses at most 48 KiB of the caller's stack (measured from the
 // frame of the call) and continues deeper constructs on stack segments it maps for itself (a
 // thread keeps the first 3.75 MiB of them for its next translation, until it ends). Those
-// segments may take up to 1 GiB of address space in all (3 GiB in an unoptimised build, whose
+// segments may take up to 1 GiB of address space in all (2 GiB in an unoptimised build, whose
 // frames are larger), which is more than 1,000,000 nested constructs of every kind (each
 // parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
 // input is refused as nested too deeply. At least 64 KiB of stack stay free below the
@@ -49,12 +50,31 @@ struct InfixTranslation
     qsizetype relatedLine = 0;
     qsizetype relatedColumn = 0;
     QString related;
+    // Since 2.1.0: the stable names of the reason and of the note ("unclosed-parenthesis",
+    // "opened-here"), empty where there is none, and the stop place as an index into the input.
+    QString code;
+    QString relatedCode;
+    qsizetype offset = 0;
 
     bool accepted() const { return !postfix.isEmpty(); }
 };
 
 // Translates like translateInfix and says why a refused input was refused. Never throws.
 inline InfixTranslation translateInfixDetailed(const QString &infix);
+
+// Since 2.1.0: something an accepted input holds that a person most likely mistyped.
+struct InfixWarning
+{
+    QString code; // its stable name, such as "spaces-join-names"
+    qsizetype line = 0;
+    qsizetype column = 0;
+    qsizetype offset = 0; // an index into the input
+    QString message;
+};
+
+// The warnings about an accepted input, in the order of the text. Throws std::bad_alloc when
+// there is no memory for the list.
+inline QList<InfixWarning> infixWarnings(const QString &infix);
 
 namespace vantrel::qt {
 
@@ -111,6 +131,41 @@ inline QString translateInfix(const QString &infix)
 inline InfixTranslation translateInfixDetailed(const QString &infix)
 {
     vantrel::qt::QStringStorage storage;
-    const vantrel::StoredVerdict verdict = vantrel::translate(vantrel::qt::view(infix), storage);
-    return vantrel::qt::infixTranslation(verdict, storage);
+    vantrel::Diagnosis diagnosis;
+    const vantrel::StoredVerdict verdict =
+        vantrel::translate(vantrel::qt::view(infix), storage, diagnosis);
+    InfixTranslation result = vantrel::qt::infixTranslation(verdict, storage);
+    if (diagnosis.code)
+        result.code = QString::fromLatin1(diagnosis.code);
+    if (diagnosis.relatedCode)
+        result.relatedCode = QString::fromLatin1(diagnosis.relatedCode);
+    result.offset = qsizetype(diagnosis.offset);
+    return result;
+}
+
+inline QList<InfixWarning> infixWarnings(const QString &infix)
+{
+    QList<InfixWarning> warnings;
+    struct Found
+    {
+        QList<InfixWarning> &warnings;
+        bool outOfMemory = false;
+    } found{warnings};
+    vantrel::findWarnings(
+        vantrel::qt::view(infix),
+        [](const vantrel::Warning &warning, void *context) {
+            Found &to = *static_cast<Found *>(context);
+            // Nothing is thrown through the library's frames.
+            try {
+                to.warnings.append({QString::fromLatin1(warning.code), qsizetype(warning.line),
+                                    qsizetype(warning.column), qsizetype(warning.offset),
+                                    QString::fromUtf8(warning.message)});
+            } catch (const std::bad_alloc &) {
+                to.outOfMemory = true;
+            }
+        },
+        &found);
+    if (found.outOfMemory)
+        throw std::bad_alloc();
+    return warnings;
 }

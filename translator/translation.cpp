@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -411,11 +412,10 @@ void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
     parseExpression(ctx, cursor);
 }
 
-// Puts the reason a refused input stops into the verdict, and returns the place in the normalised
-// text that the reason's note relates to, or -1. Out of line, so that the frame in which the rules
-// start stays as small as it was.
-VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context &ctx,
-                                            std::ptrdiff_t stop, StoredVerdict &result)
+// Puts the reason a refused input stops into the verdict. Out of line, so that the frame in which
+// the rules start stays as small as it was.
+VANTREL_NOINLINE Explained explainStop(const char16_t *text, const Context &ctx,
+                                       std::ptrdiff_t stop, StoredVerdict &result)
 {
     Explanation explanation;
     explanation.text = std::u16string_view(text, std::size_t(ctx.inputLength));
@@ -427,6 +427,31 @@ VANTREL_NOINLINE std::ptrdiff_t explainStop(const char16_t *text, const Context 
                                                   : Explanation::GaveUp::No;
     return explain(explanation, result.reason, sizeof result.reason, result.related,
                    sizeof result.related);
+}
+
+// Fills in an accepted input's warnings: their number and the first one.
+void diagnoseAccepted(std::u16string_view raw, Diagnosis &diagnosis)
+{
+    struct First
+    {
+        std::u16string_view raw;
+        Diagnosis &diagnosis;
+    } first{raw, diagnosis};
+    diagnosis.warningCount = findWarnings(
+        raw, argumentsOf,
+        [](const FoundWarning &found, void *context) {
+            const First &sought = *static_cast<const First *>(context);
+            if (sought.diagnosis.firstWarning.code)
+                return;
+            Warning &warning = sought.diagnosis.firstWarning;
+            warning.code = rowOf(found.message).name;
+            const TextPlace place = locate(sought.raw, found.position);
+            warning.line = place.line;
+            warning.column = place.column;
+            warning.offset = std::size_t(found.position);
+            std::strncpy(warning.message, found.words, sizeof warning.message - 1);
+        },
+        &first);
 }
 
 // The output written into the working memory, for a caller that has the text handed over: sized
@@ -498,6 +523,12 @@ void translate(const Call &call, CallVerdict &result)
             if (call.deliver)
                 call.deliver(staged.data(), result.postfixLength, call.context);
             result.accepted = true;
+            if (call.diagnosis) {
+                // Warnings read the raw text, which decoded text is only when decoded again.
+                if (decoded)
+                    call.decode(text, call.context);
+                diagnoseAccepted(raw, *call.diagnosis);
+            }
             return;
         }
         ctx.expectedThere(cursor, Expected::End);
@@ -509,28 +540,39 @@ void translate(const Call &call, CallVerdict &result)
     if (!call.wantStop)
         return;
     // The input must end where the sequence stops, so that place was compared too.
-    const std::ptrdiff_t stop =
+    const std::ptrdiff_t rulesStop =
         ctx.gaveUp != Context::GaveUp::No ? ctx.gaveUpAt : std::max(ctx.farthest, cursor);
     // The reason reads the normalised text, which holds decoded text only until it is decoded
     // again.
-    const std::ptrdiff_t related = explainStop(text, ctx, stop, result);
+    const Explained explained = explainStop(text, ctx, rulesStop, result);
+    const std::ptrdiff_t stop = explained.stop;
     if (decoded)
         call.decode(text, call.context);
     const std::u16string_view infix = raw;
-    TextPlace place;
+    std::ptrdiff_t offset;
     if (stop >= ctx.inputLength && !result.outOfMemory && !result.nestedTooDeeply) {
         result.stopsAtEnd = true;
-        place = locate(infix, endOfContent(infix));
+        offset = endOfContent(infix);
     } else {
-        place = locate(infix, rawPosition(infix, stop));
+        offset = rawPosition(infix, stop);
     }
+    const TextPlace place = locate(infix, offset);
     result.stopLine = place.line;
     result.stopColumn = place.column;
+    if (call.diagnosis) {
+        call.diagnosis->code = rowOf(explained.reason).name;
+        call.diagnosis->offset = std::size_t(offset);
+    }
 
-    if (related >= 0) {
-        const TextPlace relatedPlace = locate(infix, rawPosition(infix, related));
+    if (explained.related >= 0) {
+        const std::ptrdiff_t relatedOffset = rawPosition(infix, explained.related);
+        const TextPlace relatedPlace = locate(infix, relatedOffset);
         result.relatedLine = relatedPlace.line;
         result.relatedColumn = relatedPlace.column;
+        if (call.diagnosis) {
+            call.diagnosis->relatedCode = rowOf(explained.note).name;
+            call.diagnosis->relatedOffset = std::size_t(relatedOffset);
+        }
     }
 }
 
@@ -555,6 +597,10 @@ CallVerdict translateCall(const Call &call) noexcept
         result.stopColumn = 1;
         if (call.wantStop)
             explainOutOfMemory(result.reason, sizeof result.reason);
+        if (call.diagnosis) {
+            *call.diagnosis = Diagnosis();
+            call.diagnosis->code = rowOf(Message::OutOfMemory).name;
+        }
     }
     return result;
 }
@@ -607,6 +653,54 @@ vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStor
                                           Place place) noexcept
 {
     return internal::translateStored(infix, storage, true, place == Place::Wanted);
+}
+
+vantrel::StoredVerdict vantrel::translate(std::u16string_view infix, PostfixStorage &storage,
+                                          Diagnosis &diagnosis) noexcept
+{
+    diagnosis = Diagnosis();
+    internal::Call call;
+    call.text = infix;
+    call.storage = &storage;
+    call.diagnosis = &diagnosis;
+    return internal::translateCall(call);
+}
+
+std::size_t vantrel::findWarnings(std::u16string_view infix,
+                                  void (*report)(const Warning &warning, void *context),
+                                  void *context) noexcept
+{
+    struct Reporter
+    {
+        std::u16string_view infix;
+        void (*report)(const Warning &warning, void *context);
+        void *context;
+    } reporter{infix, report, context};
+    return internal::findWarnings(
+        infix, internal::argumentsOf,
+        [](const internal::FoundWarning &found, void *self) {
+            const Reporter &to = *static_cast<const Reporter *>(self);
+            Warning warning;
+            warning.code = internal::rowOf(found.message).name;
+            const internal::TextPlace place = internal::locate(to.infix, found.position);
+            warning.line = place.line;
+            warning.column = place.column;
+            warning.offset = std::size_t(found.position);
+            std::strncpy(warning.message, found.words, sizeof warning.message - 1);
+            to.report(warning, to.context);
+        },
+        &reporter);
+}
+
+const char *vantrel::explanationOf(std::string_view code) noexcept
+{
+    const internal::CatalogueRow *row = internal::rowNamed(code);
+    return row ? row->explanation : nullptr;
+}
+
+const char *vantrel::codeAt(std::size_t index) noexcept
+{
+    return index < internal::catalogueSize ? internal::catalogue[index].name : nullptr;
 }
 
 vantrel::StoredVerdict vantrel::testing::translate(std::u16string_view infix,

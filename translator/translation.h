@@ -59,11 +59,11 @@ struct Translation : Verdict
 // uses at most 48 KiB of the caller's stack (measured from the frame of the call) and continues
 // deeper constructs on stack segments it maps for itself (a thread keeps the first 3.75 MiB of
 // them for its next translation, until it ends). Those segments may take up to 1 GiB of address
-// space in all (3 GiB in an unoptimised build, whose frames are larger), which is more than
+// space in all (2 GiB in an unoptimised build, whose frames are larger), which is more than
 // 1,000,000 nested constructs of every kind (each parenthesis, call, condition and conditional
 // is one); only the pages used take memory. The segments double from 256 KiB to 64 MiB and then
 // stay at 64 MiB, and a translation maps as many as fit in the budget: 23 (1023.75 MiB) in an
-// optimised build, 55 (3071.75 MiB) in an unoptimised one, where a million levels of the deepest
+// optimised build, 39 (2047.75 MiB) in an unoptimised one, where a million levels of the deepest
 // form take about 1.35 GiB with GCC and 1.7 GiB with Clang at -O0 (1.5 GiB and 31 segments for a
 // 32-bit unoptimised build). Deeper input is refused as nested too deeply. At least 64 KiB of
 // stack stay free below the translation's deepest frame for a signal handler without an
@@ -97,5 +97,52 @@ struct StoredVerdict : Verdict
 enum class Place { Wanted, NotWanted };
 VANTREL_API StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
                                     Place place = Place::Wanted) noexcept;
+
+// Since 2.1.0: the stable names of messages, the offsets of places, and warnings.
+//
+// Every reason, note and warning has a name in kebab case, such as "unknown-function" or
+// "spaces-join-names", that never changes once released, so that programs can tell reasons apart
+// without reading their words. vantrel(7) lists them; explanationOf gives each one's explanation.
+
+// Something an accepted input holds that a person most likely mistyped, such as "sin x", which
+// is read as the name sinx. A warning never changes the translation.
+struct Warning
+{
+    const char *code = nullptr; // its name, such as "spaces-join-names"
+    // Where it begins, 1-based, as a Verdict's stop place, and as an offset in UTF-16 units
+    // from the start of the input.
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::size_t offset = 0;
+    char message[160] = {}; // in English words of UTF-8, NUL-terminated
+};
+
+// What a Verdict says, for programs: the names of its reason and note, their places as offsets,
+// and an accepted input's warnings.
+struct Diagnosis
+{
+    const char *code = nullptr; // the reason's name; nullptr for an accepted input
+    std::size_t offset = 0;     // the stop place, in UTF-16 units from the start of the input
+    const char *relatedCode = nullptr; // the note's name; nullptr where there is none
+    std::size_t relatedOffset = 0;
+    std::size_t warningCount = 0; // accepted input: how many warnings it has
+    Warning firstWarning;         // the first of them, if any
+};
+
+// Translates like translate(infix, storage) and fills in the diagnosis. Never throws.
+VANTREL_API StoredVerdict translate(std::u16string_view infix, PostfixStorage &storage,
+                                    Diagnosis &diagnosis) noexcept;
+
+// Calls report with each warning about an accepted input, in the order of the text, and returns
+// how many there were. Allocates nothing; never throws.
+VANTREL_API std::size_t findWarnings(std::u16string_view infix,
+                                     void (*report)(const Warning &warning, void *context),
+                                     void *context) noexcept;
+
+// The explanation of a name, a few lines of English with an example, or nullptr for no name.
+VANTREL_API const char *explanationOf(std::string_view code) noexcept;
+
+// The names in the catalogue's order, from index 0; nullptr past the last.
+VANTREL_API const char *codeAt(std::size_t index) noexcept;
 
 } // namespace vantrel

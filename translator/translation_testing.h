@@ -45,6 +45,9 @@ struct Call
     void *context = nullptr;
     bool memoise = true;
     bool wantStop = true; // find a refused input's place and reason
+    // Where set, filled in as the public translate fills it: the names and offsets, and an
+    // accepted input's warnings.
+    Diagnosis *diagnosis = nullptr;
 };
 
 struct CallVerdict : StoredVerdict

@@ -6,6 +6,7 @@
 #include "translation_testing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -74,6 +75,35 @@ void deliver(const char16_t *text, std::size_t length, void *context)
     static_cast<Postfix *>(context)->take(text, length);
 }
 
+// The names, the offsets and the first warning, with offsets in the input's own code units.
+void describe(const vantrel::Diagnosis &diagnosis, std::size_t (*codeUnits)(std::size_t, void *),
+              void *input, vantrel_translation *result)
+{
+    result->code = diagnosis.code;
+    result->related_code = diagnosis.relatedCode;
+    if (diagnosis.code) {
+        result->offset = codeUnits(diagnosis.offset, input);
+        if (diagnosis.relatedCode)
+            result->related_offset = codeUnits(diagnosis.relatedOffset, input);
+        return;
+    }
+    result->warning_count = diagnosis.warningCount;
+    const vantrel::Warning &warning = diagnosis.firstWarning;
+    if (!warning.code)
+        return;
+    result->warning_code = warning.code;
+    result->warning_line = warning.line;
+    result->warning_column = warning.column;
+    result->warning_offset = codeUnits(warning.offset, input);
+    static_assert(sizeof result->warning == sizeof warning.message, "the words fit as they are");
+    std::memcpy(result->warning, warning.message, sizeof result->warning);
+}
+
+std::size_t sameUnits(std::size_t offset, void *)
+{
+    return offset;
+}
+
 // UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
 // surrogates and code points past U+10FFFF are not.
 struct Decoded
@@ -81,12 +111,14 @@ struct Decoded
     std::size_t length = 0;
     bool valid = true;
     std::size_t line = 1, column = 1;
+    std::size_t offset = 0; // of the first byte that is not UTF-8
 };
 
 // Where the bytes before a position, all of them UTF-8, end: found only for input that is not.
 void placeOf(const unsigned char *in, std::size_t position, Decoded &decoded)
 {
     decoded.valid = false;
+    decoded.offset = position;
     for (std::size_t i = 0; i < position; ++i) {
         if (in[i] == '\n') {
             ++decoded.line;
@@ -165,11 +197,42 @@ void deliverUtf8(const char16_t *text, std::size_t length, void *context)
     static_cast<Utf8Source *>(context)->postfix.take(text, length);
 }
 
+// The bytes of valid UTF-8 that hold its first units of UTF-16.
+std::size_t utf8Offset(std::size_t units, void *context)
+{
+    const Utf8Source &source = *static_cast<const Utf8Source *>(context);
+    std::size_t i = 0;
+    while (units > 0 && i < source.length) {
+        const unsigned char lead = source.bytes[i];
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        units -= std::min<std::size_t>(units, bytes == 4 ? 2 : 1);
+        i += bytes;
+    }
+    return std::min(i, source.length);
+}
+
 } // namespace
+
+// The shared library names the entries of this version apart from those of earlier versions,
+// and symbolversions.cpp gives those their versions.
+#if defined(VANTREL_SYMBOL_VERSIONS) && defined(__ELF__)
+#define VANTREL_CURRENT(name) name##_2_1
+__asm__(".symver vantrel_translate_2_1,vantrel_translate@@VANTREL_2.1");
+__asm__(".symver vantrel_translate_utf16_2_1,vantrel_translate_utf16@@VANTREL_2.1");
+extern "C" {
+VANTREL_C_API vantrel_status vantrel_translate_2_1(const char *, std::size_t,
+                                                   vantrel_translation *);
+VANTREL_C_API vantrel_status vantrel_translate_utf16_2_1(const uint16_t *, std::size_t,
+                                                         vantrel_translation *);
+}
+#else
+#define VANTREL_CURRENT(name) name
+#endif
 
 extern "C" {
 
-vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_translation *result)
+vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t length,
+                                                  vantrel_translation *result)
 {
     if (!result)
         return VANTREL_INVALID_ARGUMENT;
@@ -188,19 +251,25 @@ vantrel_status vantrel_translate(const char *utf8, std::size_t length, vantrel_t
     call.decode = decode;
     call.deliver = deliverUtf8;
     call.context = &source;
+    vantrel::Diagnosis diagnosis;
+    call.diagnosis = &diagnosis;
     const vantrel::internal::CallVerdict verdict = vantrel::internal::translateCall(call);
     if (verdict.invalidText) {
         result->status = VANTREL_INVALID_UTF8;
         result->line = source.decoded.line;
         result->column = source.decoded.column;
         std::strcpy(result->reason, "invalid UTF-8");
+        result->code = "invalid-utf8";
+        result->offset = source.decoded.offset;
         return result->status;
     }
-    return finish(verdict, source.postfix, result);
+    const vantrel_status status = finish(verdict, source.postfix, result);
+    describe(diagnosis, utf8Offset, &source, result);
+    return status;
 }
 
-vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
-                                       vantrel_translation *result)
+vantrel_status VANTREL_CURRENT(vantrel_translate_utf16)(const uint16_t *text, std::size_t length,
+                                                        vantrel_translation *result)
 {
     if (!result)
         return VANTREL_INVALID_ARGUMENT;
@@ -216,7 +285,11 @@ vantrel_status vantrel_translate_utf16(const uint16_t *text, std::size_t length,
     call.text = std::u16string_view(units, length);
     call.deliver = deliver;
     call.context = &postfix;
-    return finish(vantrel::internal::translateCall(call), postfix, result);
+    vantrel::Diagnosis diagnosis;
+    call.diagnosis = &diagnosis;
+    const vantrel_status status = finish(vantrel::internal::translateCall(call), postfix, result);
+    describe(diagnosis, sameUnits, nullptr, result);
+    return status;
 }
 
 void vantrel_translation_free(vantrel_translation *result)
@@ -226,6 +299,16 @@ void vantrel_translation_free(vantrel_translation *result)
     std::free(result->postfix);
     result->postfix = nullptr;
     result->postfix_length = 0;
+}
+
+const char *vantrel_explanation(const char *code)
+{
+    return code ? vantrel::explanationOf(code) : nullptr;
+}
+
+const char *vantrel_code(size_t index)
+{
+    return vantrel::codeAt(index);
 }
 
 const char *vantrel_version(void)

@@ -56,6 +56,23 @@ typedef struct vantrel_translation
     char reason[160];
     size_t related_line, related_column;
     char related[48];
+
+    /* Since 2.1.0. Refused input: the reason's stable name, such as "unknown-function" or
+     * "unclosed-parenthesis" (vantrel(7) lists them, vantrel_explanation explains them), and
+     * where it stops as an offset from the start of the input in its code units: bytes of UTF-8
+     * for vantrel_translate, 16-bit units for vantrel_translate_utf16. NULL and 0 when accepted.
+     * The note's name and offset likewise, NULL and 0 where there is none. */
+    const char *code;
+    size_t offset;
+    const char *related_code;
+    size_t related_offset;
+    /* Accepted input: how many warnings it has (input the language accepts but a person most
+     * likely mistyped, such as "sin x", read as the name sinx), and the first of them: its name,
+     * its place as line, column and offset, and its words. warning_code is NULL for none. */
+    size_t warning_count;
+    const char *warning_code;
+    size_t warning_line, warning_column, warning_offset;
+    char warning[160];
 } vantrel_translation;
 
 /* Translates UTF-8 text. Returns the status it also stores in *result, whose postfix text the
@@ -70,6 +87,13 @@ VANTREL_C_API vantrel_status vantrel_translate_utf16(const uint16_t *text, size_
 
 /* Releases the postfix text and sets it to NULL; NULL and a freed result are left alone. */
 VANTREL_C_API void vantrel_translation_free(vantrel_translation *result);
+
+/* Since 2.1.0: the explanation of a reason's, note's or warning's name, a few lines of English
+ * with an example, or NULL for a name that is none. */
+VANTREL_C_API const char *vantrel_explanation(const char *code);
+
+/* Since 2.1.0: the names of reasons, notes and warnings, from index 0; NULL past the last. */
+VANTREL_C_API const char *vantrel_code(size_t index);
 
 /* The library's version, e.g. "2.0.0": that of the library loaded, which may be newer than
  * VANTREL_VERSION_STRING of the header a program was built with. */

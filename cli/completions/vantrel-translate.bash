@@ -26,6 +26,10 @@ _vantrel_translate()
             mapfile -t COMPREPLY < <(compgen -W 'auto always never' -- "$cur")
             return
             ;;
+        --warnings)
+            mapfile -t COMPREPLY < <(compgen -W 'all none' -- "$cur")
+            return
+            ;;
         esac
     fi
     case $prev in
@@ -45,9 +49,13 @@ _vantrel_translate()
         mapfile -t COMPREPLY < <(compgen -W 'auto always never' -- "${cur#*=}")
         return
         ;;
+    --warnings=*)
+        mapfile -t COMPREPLY < <(compgen -W 'all none' -- "${cur#*=}")
+        return
+        ;;
     -*)
         mapfile -t COMPREPLY < <(compgen -W '--file --files0-from --lines --whole --null
-            --no-source --color --help --version -f -w -z -h' -- "$cur")
+            --no-source --warnings --explain --color --help --version -f -w -z -h' -- "$cur")
         return
         ;;
     esac

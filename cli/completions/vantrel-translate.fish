@@ -5,6 +5,8 @@ complete -c vantrel-translate -l lines -d 'Translate every line on its own (the 
 complete -c vantrel-translate -s w -l whole -d 'Translate each file as one input'
 complete -c vantrel-translate -s z -l null -d 'Inputs and answers end with NUL, not a line end'
 complete -c vantrel-translate -l no-source -d 'Show messages without the input line and caret'
+complete -c vantrel-translate -l warnings -x -a 'all none' -d 'Warn about input that is most likely mistyped'
+complete -c vantrel-translate -l explain -x -d 'Explain the message of a name and exit'
 complete -c vantrel-translate -l color -x -a 'auto always never' -d 'Colour messages'
 complete -c vantrel-translate -s h -l help -d 'Show the help and exit'
 complete -c vantrel-translate -l version -d 'Show the version and exit'

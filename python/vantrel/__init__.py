@@ -22,7 +22,8 @@ from typing import Any, Dict, Optional, Tuple
 
 from . import _vantrel
 
-__all__ = ["translate", "translate_detailed", "Translation", "TranslationError", "__version__"]
+__all__ = ["translate", "translate_detailed", "Translation", "TranslationError",
+           "TranslationWarning", "__version__"]
 
 __version__: str = _vantrel.version()
 
@@ -36,16 +37,21 @@ class Translation:
     line and column (1-based, in characters) are where the input stops. stops_at_end says that it
     ended where more was expected. Where it helps, related is the words of a second place the
     reason refers to, such as the "(" left open ("to match this '('"), at related_line and
-    related_column; related_line is 0 where there is none. See man 7 vantrel.
+    related_column; related_line is 0 where there is none. code is the reason's stable name,
+    such as "unclosed-parenthesis", for programs to match, and offset the index in the text where
+    it stops; related_code and related_offset are the second place's. See man 7 vantrel.
 
         >>> vantrel.translate_detailed("2*3")
         Translation(postfix=' 2 3 *', reason=None, line=0, column=0, stops_at_end=False, \
-related=None, related_line=0, related_column=0)
+related=None, related_line=0, related_column=0, code=None, offset=0, related_code=None, \
+related_offset=0)
         >>> t = vantrel.translate_detailed("(1+2*3")
         >>> t.accepted, t.reason, t.line, t.column, t.stops_at_end
         (False, "expected ')' or an operator", 1, 7, True)
         >>> t.related, t.related_line, t.related_column
         ("to match this '('", 1, 1)
+        >>> t.code, t.offset, t.related_code, t.related_offset
+        ('unclosed-parenthesis', 6, 'opened-here', 0)
     """
 
     postfix: Optional[str]
@@ -56,6 +62,10 @@ related=None, related_line=0, related_column=0)
     related: Optional[str] = None
     related_line: int = 0
     related_column: int = 0
+    code: Optional[str] = None
+    offset: int = 0
+    related_code: Optional[str] = None
+    related_offset: int = 0
 
     @property
     def accepted(self) -> bool:
@@ -69,7 +79,9 @@ class TranslationError(ValueError):
 
     stops_at_end says that the input ended where more was expected; related, related_line and
     related_column are a second place the reason refers to, if any (related is None and
-    related_line 0 where there is none). It pickles with all of them. See man 7 vantrel.
+    related_line 0 where there is none). code is the reason's stable name, such as
+    "wrong-argument-count", and offset the index in the text where it stops. It pickles with all
+    of them. See man 7 vantrel.
 
         >>> try:
         ...     vantrel.translate("2*log(x,2)")
@@ -79,7 +91,7 @@ class TranslationError(ValueError):
         ...     print(error.related, error.related_line, error.related_column)
         'log' takes one argument at line 1, column 8
         'log' takes one argument 1 8 False
-        in this call 1 3
+        in this call; log(x)/log(b) is to base b 1 3
     """
 
     reason: str
@@ -89,10 +101,13 @@ class TranslationError(ValueError):
     related: Optional[str]
     related_line: int
     related_column: int
+    code: Optional[str]
+    offset: int
 
     def __init__(self, reason: str, line: int, column: int, stops_at_end: bool = False,
                  related: Optional[str] = None, related_line: int = 0,
-                 related_column: int = 0) -> None:
+                 related_column: int = 0, code: Optional[str] = None, offset: int = 0,
+                 related_code: Optional[str] = None, related_offset: int = 0) -> None:
         super().__init__(f"{reason} at line {line}, column {column}")
         self.reason = reason
         self.line = line
@@ -101,15 +116,53 @@ class TranslationError(ValueError):
         self.related = related
         self.related_line = related_line
         self.related_column = related_column
+        self.code = code
+        self.offset = offset
+        self.related_code = related_code
+        self.related_offset = related_offset
 
     def __reduce__(self) -> Tuple[Any, Tuple[Any, ...], Dict[str, Any]]:
         # The default pickles only the message; anything set on the error later (notes, say)
         # comes along in the state.
         return (type(self), (self.reason, self.line, self.column, self.stops_at_end, self.related,
-                             self.related_line, self.related_column), self.__dict__)
+                             self.related_line, self.related_column, self.code, self.offset,
+                             self.related_code, self.related_offset), self.__dict__)
+
+
+class TranslationWarning(UserWarning):
+    """Input that is accepted but most likely mistyped, such as "sin x", which is read as the name
+    sinx: issued through the warnings module, for the first such place of an input, by translate
+    and translate_detailed, whose answer stays the same.
+
+    code is the warning's stable name ("spaces-join-names"), line and column (1-based) and offset
+    (an index in the text) its place, and count how many places of the input have a warning.
+    warnings.simplefilter("ignore", vantrel.TranslationWarning) silences them. See man 7 vantrel.
+    """
+
+    message: str
+    code: str
+    line: int
+    column: int
+    offset: int
+    count: int
+
+    def __init__(self, message: str, code: str, line: int, column: int, offset: int,
+                 count: int = 1) -> None:
+        super().__init__(message)
+        self.message = message
+        self.code = code
+        self.line = line
+        self.column = column
+        self.offset = offset
+        self.count = count
+
+    def __reduce__(self) -> Tuple[Any, Tuple[Any, ...], Dict[str, Any]]:
+        return (type(self), (self.message, self.code, self.line, self.column, self.offset,
+                             self.count), self.__dict__)
 
 
 _vantrel.set_error_class(TranslationError)
+_vantrel.set_warning_class(TranslationWarning)
 _translate = _vantrel.translate
 _translate_detailed = _vantrel.translate_detailed
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <algorithm>
 
 using namespace vantrel::testsupport;
 
@@ -79,6 +82,10 @@ private slots:
     void sourceLines();
     void reasons_data();
     void reasons();
+    void warnings_data();
+    void warnings();
+    void explain_data();
+    void explain();
     void encodings_data();
     void encodings();
     void systemConventions_data();
@@ -249,7 +256,7 @@ void TestCli::translations_data()
         " 1\n 1" + QByteArray(" 1 +").repeated(50000) + "\n 3\n");
 
     // --whole: each source is one input, as the dialog reads its box.
-    row("whole", {"--whole"}, "1+2\n3+4\n", " 1 23 + 4 +\n");
+    row("whole", {"--whole", "--warnings=none"}, "1+2\n3+4\n", " 1 23 + 4 +\n");
     row("whole with -w", {"-w"}, "3 + 4\n* 5\r\n", " 3 4 5 * +\n");
     row("whole with --whole shortened", {"--wh"}, "3 +\n4", " 3 4 +\n");
     row("whole after --lines: the last one counts", {"--lines", "-w"}, "3 +\n4", " 3 4 +\n");
@@ -261,7 +268,7 @@ void TestCli::translations_data()
     row("whole with NUL answers", {"-zw"}, "1+\n2", bytes(" 1 2 +\0"));
 
     // -z: records and answers end with NUL bytes; line ends are white space.
-    row("records", {"-z"}, bytes("1+2\0a\nb\0"), bytes(" 1 2 +\0 %ab\0"));
+    row("records", {"-z", "--warnings=none"}, bytes("1+2\0a\nb\0"), bytes(" 1 2 +\0 %ab\0"));
     row("records with --null", {"--null"},
         bytes("1+2\0"
               "3"),
@@ -304,25 +311,29 @@ void TestCli::diagnostics_data()
         QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err << 1;
     };
     // The reasons themselves are the translator's; reasons() checks them through the filter.
-    const QByteArray end = "error: unexpected end of input: expected an operand\n";
-    const QByteArray lineEnd = "error: unexpected end of line: expected an operand\n";
-    const QByteArray unclosedEnd = "error: unexpected end of input: expected ')' or an operator\n";
+    const QByteArray end =
+        "error: unexpected end of input: expected an operand [expected-operand]\n";
+    const QByteArray lineEnd =
+        "error: unexpected end of line: expected an operand [expected-operand]\n";
+    const QByteArray unclosedEnd =
+        "error: unexpected end of input: expected ')' or an operator [unclosed-parenthesis]\n";
     const QByteArray unclosedLineEnd =
-        "error: unexpected end of line: expected ')' or an operator\n";
-    const QByteArray note = "note: to match this '('\n";
-    const QByteArray noOperator = "error: expected an operator before '('\n";
-    const QByteArray unmatched = "error: ')' without a matching '('\n";
-    const QByteArray invalid = "error: invalid UTF-8\n";
+        "error: unexpected end of line: expected ')' or an operator [unclosed-parenthesis]\n";
+    const QByteArray note = "note: to match this '(' [opened-here]\n";
+    const QByteArray noOperator = "error: expected an operator before '(' [syntax-error]\n";
+    const QByteArray unmatched = "error: ')' without a matching '(' [unmatched-parenthesis]\n";
+    const QByteArray invalid = "error: invalid UTF-8 [invalid-utf8]\n";
 
     row("argument", {"2(3)"}, {}, "\n", "<text>:1:2: " + noOperator);
     row("argument stopping at the end", {"(1+2"}, {}, "\n",
         "<text>:1:5: " + unclosedEnd + "<text>:1:1: " + note);
     row("argument stopping at the end before spaces", {"1+ \t "}, {}, "\n", "<text>:1:3: " + end);
     row("argument with a non-ASCII character", {QString::fromUtf8("ab+\xc3\xa9")}, {}, "\n",
-        "<text>:1:4: error: '\xc3\xa9' (U+00E9) is not part of the language\n");
+        "<text>:1:4: error: '\xc3\xa9' (U+00E9) is not part of the language "
+        "[character-outside-language]\n");
     // QString::fromUtf8 would drop the mark itself.
     row("argument keeps a byte-order mark", {QChar(0xFEFF) + QStringLiteral("1")}, {}, "\n",
-        "<text>:1:1: error: U+FEFF is not part of the language\n");
+        "<text>:1:1: error: U+FEFF is not part of the language [character-outside-language]\n");
     row("argument on two lines", {"1+\n2)"}, {}, "\n", "<text>:2:2: " + unmatched);
     row("argument with NUL answers", {"-z", "1+"}, {}, bytes("\0"), "<text>:1:3: " + end);
 
@@ -335,11 +346,12 @@ void TestCli::diagnostics_data()
     row("lines with a byte-order mark not at the start", {},
         "1\n\xef\xbb\xbf"
         "2\n",
-        " 1\n\n", "<stdin>:2:1: error: U+FEFF is not part of the language\n");
+        " 1\n\n",
+        "<stdin>:2:1: error: U+FEFF is not part of the language [character-outside-language]\n");
     row("lines with an invalid byte", {}, "x\n\xc3\xa9\xff\nz\n", " %x\n\n %z\n",
         "<stdin>:2:2: " + invalid);
     row("lines with a NUL byte", {}, bytes("1\n2\0\n"), " 1\n\n",
-        "<stdin>:2:2: error: U+0000 is not part of the language\n");
+        "<stdin>:2:2: error: U+0000 is not part of the language [character-outside-language]\n");
 
     row("whole", {"-w"}, "1 +\n2 ) * 3\n", "\n", "<stdin>:2:3: " + unmatched);
     row("whole stopping at the end", {"-w"}, "(1+2\n\n", "\n",
@@ -349,7 +361,7 @@ void TestCli::diagnostics_data()
     row("whole counting lines at a lone carriage return", {"-w"}, "1+\r2)", "\n",
         "<stdin>:2:2: " + unmatched);
     row("whole with a NUL byte", {"-w"}, bytes("1\0"), "\n",
-        "<stdin>:1:2: error: U+0000 is not part of the language\n");
+        "<stdin>:1:2: error: U+0000 is not part of the language [character-outside-language]\n");
     row("whole with an invalid byte", {"-w"},
         "1+\xff"
         "2",
@@ -400,21 +412,23 @@ void TestCli::sourceLines_data()
                         const QByteArray &out, const QByteArray &err) {
         QTest::newRow(name) << arguments << input << out << err << 1;
     };
-    const QByteArray stops = "error: ')' without a matching '('\n";
+    const QByteArray stops = "error: ')' without a matching '(' [unmatched-parenthesis]\n";
 
     row("argument", {"(1+2)*3)"}, {}, "\n",
         "<text>:1:8: " + stops + "    1 | (1+2)*3)\n      |        ^\n");
     row("place after a tab", {}, "a\t+)\n", "\n",
-        QByteArray("<stdin>:1:4: error: expected an operand before ')'\n") +
+        QByteArray("<stdin>:1:4: error: expected an operand before ')' [expected-operand]\n") +
             "    1 | a       +)\n      |          ^\n");
     row("wide character", {}, "x\n1+\xe4\xb8\x80)\n", " %x\n\n",
-        "<stdin>:2:3: error: '\xe4\xb8\x80' (U+4E00) is not part of the language\n"
+        "<stdin>:2:3: error: '\xe4\xb8\x80' (U+4E00) is not part of the language "
+        "[character-outside-language]\n"
         "    2 | 1+\xe4\xb8\x80)\n      |   ^~\n");
     row("wide character at the start", {}, "\xe4\xb8\x80\n", "\n",
-        "<stdin>:1:1: error: '\xe4\xb8\x80' (U+4E00) is not part of the language\n"
+        "<stdin>:1:1: error: '\xe4\xb8\x80' (U+4E00) is not part of the language "
+        "[character-outside-language]\n"
         "    1 | \xe4\xb8\x80\n      | ^~\n");
     row("control character", {}, "1+\x01\n", "\n",
-        "<stdin>:1:3: error: U+0001 is not part of the language\n"
+        "<stdin>:1:3: error: U+0001 is not part of the language [character-outside-language]\n"
         "    1 | 1+\xef\xbf\xbd\n      |   ^\n");
     // Bidirectional controls and marks would show the line in another order than the input's:
     // each is shown by its code point, which the caret underlines when it is the place.
@@ -424,7 +438,8 @@ void TestCli::sourceLines_data()
             QByteArray::number(uint(control), 16).toUpper().rightJustified(4, '0');
         const QByteArray utf8 = QString::fromUcs4(&control, 1).toUtf8();
         row(QByteArray("U+" + code + " is the place").constData(), {}, "1+" + utf8 + "x\n", "\n",
-            "<stdin>:1:3: error: U+" + code + " is not part of the language\n    1 | 1+<U+" + code +
+            "<stdin>:1:3: error: U+" + code +
+                " is not part of the language [character-outside-language]\n    1 | 1+<U+" + code +
                 ">x\n      |   ^~~~~~~~\n");
     }
     // An override and its end after the place, which would show the rest of the line reversed.
@@ -433,7 +448,7 @@ void TestCli::sourceLines_data()
         "2+1)\xe2\x80\xac\n",
         "\n", "<stdin>:1:6: " + stops + "    1 | (1+2))<U+202E>2+1)<U+202C>\n      |      ^\n");
     row("right-to-left isolate and its end", {}, "min(\xe2\x81\xa7x,1\xe2\x81\xa9)\n", "\n",
-        "<stdin>:1:5: error: U+2067 is not part of the language\n"
+        "<stdin>:1:5: error: U+2067 is not part of the language [character-outside-language]\n"
         "    1 | min(<U+2067>x,1<U+2069>)\n      |     ^~~~~~~~\n");
     row("second line of a whole input", {"-w"}, "1 +\n2 ) * 3\n", "\n",
         "<stdin>:2:3: " + stops + "    2 | 2 ) * 3\n      |   ^\n");
@@ -441,7 +456,8 @@ void TestCli::sourceLines_data()
         QByteArray(" 1\n").repeated(99999) + "\n",
         "<stdin>:100000:2: " + stops + " 100000 | 2)\n        |  ^\n");
     row("colours", {"--color=always", "1)"}, {}, "\n",
-        "\033[01m<text>:1:2:\033[m \033[01;31merror:\033[m ')' without a matching '('\n"
+        "\033[01m<text>:1:2:\033[m \033[01;31merror:\033[m ')' without a matching '(' "
+        "[unmatched-parenthesis]\n"
         "    1 | 1)\n      |  \033[01;32m^\033[m\n");
     row("no colours with --color=never", {"--color=never", "1)"}, {}, "\n",
         "<text>:1:2: " + stops + "    1 | 1)\n      |  ^\n");
@@ -480,10 +496,13 @@ void TestCli::reasons_data()
         };
         QByteArray err = place(row.stop) +
                          ": error: " + (row.atEnd ? "unexpected end of input: " : "") +
-                         QByteArray(row.reason.data(), int(row.reason.size())) + '\n';
+                         QByteArray(row.reason.data(), int(row.reason.size())) + " [" +
+                         QByteArray(row.code.data(), int(row.code.size())) + "]\n";
         if (!row.related.empty()) {
             err += place(row.relatedPlace) +
-                   ": note: " + QByteArray(row.related.data(), int(row.related.size())) + '\n';
+                   ": note: " + QByteArray(row.related.data(), int(row.related.size())) + " [" +
+                   (row.related.substr(0, 12) == "in this call" ? "in-this-call" : "opened-here") +
+                   "]\n";
         }
         QTest::newRow(row.name) << QStringList{"--no-source", "--",
                                                QString::fromUtf8(row.input.data(),
@@ -497,6 +516,132 @@ void TestCli::reasons()
     compareRun();
 }
 
+// A warning about an accepted input, with its name at the end, changes neither the answer nor the
+// exit status; --warnings=none leaves it out.
+void TestCli::warnings_data()
+{
+    addRunColumns();
+    for (const reasoncases::Warned &row : reasoncases::warnings) {
+        const QString input = QString::fromUtf8(row.input.data(), int(row.input.size()));
+        const QByteArray out = QByteArray(row.postfix.data(), int(row.postfix.size())) + '\n';
+        if (row.count == 1) {
+            QTest::newRow(row.name)
+                << QStringList{"--no-source", "--", input} << QByteArray() << out
+                << "<text>:" + QByteArray::number(row.place.line) + ':' +
+                       QByteArray::number(row.place.column) +
+                       ": warning: " + QByteArray(row.message.data(), int(row.message.size())) +
+                       " [" + QByteArray(row.code.data(), int(row.code.size())) + "]\n"
+                << 0;
+        }
+        QTest::newRow(QByteArray(row.name) + ", none")
+            << QStringList{"--warnings=none", "--", input} << QByteArray() << out << QByteArray()
+            << 0;
+    }
+    QTest::newRow("every warning, in order, after its answer")
+        << QStringList{"--no-source"} << QByteArray("1 2+sin x\n1+\n2*cos\n")
+        << QByteArray(" 12 %sinx +\n\n 2 %cos *\n")
+        << QByteArray("<stdin>:1:1: warning: '1 2' is read as the number '12', because spaces are "
+                      "ignored [spaces-join-numbers]\n"
+                      "<stdin>:1:5: warning: 'sin x' is read as the name 'sinx', because spaces "
+                      "are ignored; did you mean 'sin(x)'? [spaces-join-names]\n"
+                      "<stdin>:2:3: error: unexpected end of line: expected an operand "
+                      "[expected-operand]\n"
+                      "<stdin>:3:3: warning: 'cos' is a function, but without '(' it is read as "
+                      "a variable [function-name-as-variable]\n")
+        << 1;
+    QTest::newRow("with the source line")
+        << QStringList{"x+1.2.3"} << QByteArray() << QByteArray(" %x 1.2.3 +\n")
+        << QByteArray("<text>:1:3: warning: the number '1.2.3' "
+                      "has more than one decimal point "
+                      "[several-decimal-points]\n"
+                      "    1 | x+1.2.3\n"
+                      "      |   ^\n")
+        << 0;
+    QTest::newRow("line break inside a number of a whole input")
+        << QStringList{"--whole"} << QByteArray("1+2\n3+4\n") << QByteArray(" 1 23 + 4 +\n")
+        << QByteArray("<stdin>:1:3: warning: '2 3' is read as the number '23', because spaces "
+                      "are ignored [spaces-join-numbers]\n"
+                      "    1 | 1+2\n"
+                      "      |   ^\n")
+        << 0;
+    QTest::newRow("all, the default")
+        << QStringList{"--warnings=all", "1 2"} << QByteArray() << QByteArray(" 12\n")
+        << QByteArray("<text>:1:1: warning: '1 2' is read as the "
+                      "number '12', because spaces are ignored "
+                      "[spaces-join-numbers]\n"
+                      "    1 | 1 2\n"
+                      "      | ^\n")
+        << 0;
+    QTest::newRow("none, and a refused input still says why")
+        << QStringList{"--warnings=none", "--no-source", "-"} << QByteArray("sin x\n(\n")
+        << QByteArray(" %sinx\n\n")
+        << QByteArray("<stdin>:2:2: error: unexpected end of line: expected an operand "
+                      "[expected-operand]\n")
+        << 1;
+    QTest::newRow("invalid choice")
+        << QStringList{"--warnings=some", "1"} << QByteArray() << QByteArray()
+        << QByteArray("vantrel-translate: invalid argument 'some' for '--warnings'; valid "
+                      "arguments are 'all' and 'none'\nTry 'vantrel-translate --help'.\n")
+        << 2;
+}
+
+void TestCli::warnings()
+{
+    compareRun();
+}
+
+// Every name a message carries has an explanation, which begins with the name; an unknown name
+// is a usage error that lists the names.
+void TestCli::explain_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("exit");
+    QSet<QByteArray> names;
+    for (const reasoncases::Case &row : reasoncases::mistakes)
+        names.insert(QByteArray(row.code.data(), int(row.code.size())));
+    for (const reasoncases::Warned &row : reasoncases::warnings)
+        names.insert(QByteArray(row.code.data(), int(row.code.size())));
+    names += {"opened-here",   "in-this-call",      "invalid-utf8",
+              "invalid-utf16", "nested-too-deeply", "out-of-memory"};
+    QList<QByteArray> sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (const QByteArray &name : sorted) {
+        QTest::newRow(name.constData())
+            << QStringList{"--explain=" + QString::fromLatin1(name)} << name << 0;
+    }
+    QTest::newRow("name as the next argument")
+        << QStringList{"--explain", "decimal-comma"} << QByteArray("decimal-comma") << 0;
+    QTest::newRow("shortened option")
+        << QStringList{"--expl=decimal-comma"} << QByteArray("decimal-comma") << 0;
+    QTest::newRow("unknown name") << QStringList{"--explain=no-such-name"} << QByteArray() << 2;
+    QTest::newRow("no name") << QStringList{"--explain"} << QByteArray() << 2;
+}
+
+void TestCli::explain()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, name);
+    QFETCH(int, exit);
+    const Run run = runFilter(arguments, {});
+    QCOMPARE(run.exitCode, exit);
+    if (exit == 0) {
+        QVERIFY(run.out.startsWith(name + "\n\n"));
+        QVERIFY2(run.out.size() > name.size() + 40, run.out.constData());
+        QCOMPARE(run.err, QByteArray());
+    } else if (arguments.first().contains('=')) {
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("vantrel-translate: no message is named 'no-such-name'; the "
+                                    "names are: expected-operand, "),
+                 run.err.constData());
+        QVERIFY(run.err.contains(", unknown-function, "));
+        QVERIFY(run.err.contains(", spaces-join-names, "));
+    } else {
+        QCOMPARE(run.err, QByteArray("vantrel-translate: option '--explain' needs a NAME\n"
+                                     "Try 'vantrel-translate --help'.\n"));
+    }
+}
+
 // UTF-16 with a byte-order mark is read as UTF-16; without one it is refused once.
 void TestCli::encodings_data()
 {
@@ -506,7 +651,8 @@ void TestCli::encodings_data()
         QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err
                             << exit;
     };
-    const QByteArray lineEnd = "error: unexpected end of line: expected an operand\n";
+    const QByteArray lineEnd =
+        "error: unexpected end of line: expected an operand [expected-operand]\n";
     const QString lines = QStringLiteral("1+2\r\n3+\n");
 
     row("UTF-16LE with a mark", {}, utf16(lines, false, true), " 1 2 +\n\n",
@@ -516,11 +662,13 @@ void TestCli::encodings_data()
     row("UTF-16 whole", {"-w"}, utf16(QStringLiteral("1+\n2"), true, true), " 1 2 +\n", {}, 0);
     row("UTF-16 outside the BMP", {},
         utf16(QString::fromUtf8("x\n1+\xf0\x9d\x91\xa5+)"), false, true), " %x\n\n",
-        "<stdin>:2:3: error: '\xf0\x9d\x91\xa5' (U+1D465) is not part of the language\n", 1);
+        "<stdin>:2:3: error: '\xf0\x9d\x91\xa5' (U+1D465) is not part of the language "
+        "[character-outside-language]\n",
+        1);
     row("UTF-16 lone surrogate", {}, utf16(QStringLiteral("1+"), false, true) + bytes("\0\xd8"),
-        "\n", "<stdin>:1:3: error: invalid UTF-16\n", 1);
+        "\n", "<stdin>:1:3: error: invalid UTF-16 [invalid-utf16]\n", 1);
     row("UTF-16 cut in half a character", {}, utf16(QStringLiteral("1"), false, true) + "\x32",
-        "\n", "<stdin>:1:2: error: invalid UTF-16\n", 1);
+        "\n", "<stdin>:1:2: error: invalid UTF-16 [invalid-utf16]\n", 1);
     row("UTF-16LE without a mark", {}, utf16(lines, false, false), {},
         "vantrel-translate: <stdin> is UTF-16LE without a byte-order mark; convert it to UTF-8 "
         "first: iconv -f UTF-16LE -t UTF-8\n",
@@ -571,10 +719,11 @@ void TestCli::systemConventions_data()
         << QStringList{"-f", "a&b.txt"} << QByteArray() << QByteArray()
         << "vantrel-translate: cannot open \"a&b.txt\"" + missing << 2;
 #else
-    QTest::newRow("/?") << QStringList{"/?"} << QByteArray() << QByteArray("\n")
-                        << QByteArray("<text>:1:1: error: expected an operand before '/'\n"
-                                      "    1 | /?\n      | ^\n")
-                        << 1;
+    QTest::newRow("/?")
+        << QStringList{"/?"} << QByteArray() << QByteArray("\n")
+        << QByteArray("<text>:1:1: error: expected an operand before '/' [expected-operand]\n"
+                      "    1 | /?\n      | ^\n")
+        << 1;
     QTest::newRow("name with a space")
         << QStringList{"-f", "no such.txt"} << QByteArray() << QByteArray()
         << "vantrel-translate: cannot open 'no such.txt'" + missing << 2;
@@ -587,7 +736,7 @@ void TestCli::systemConventions_data()
     QTest::newRow("/? after --") << QStringList{"--no-source", "--", "/?"} << QByteArray()
                                  << QByteArray("\n")
                                  << QByteArray("<text>:1:1: error: expected an operand before "
-                                               "'/'\n")
+                                               "'/' [expected-operand]\n")
                                  << 1;
 }
 
@@ -626,9 +775,9 @@ void TestCli::fileNamesInMessages_data()
     row("names list", "--files0-from=$'x\\ny'",
         "vantrel-translate: cannot open 'x'$'\\n''y'" + missing);
     row("place after a name with a space", "--no-source -f 'no newline.txt'",
-        "no newline.txt:1:2: error: expected an operator before '('\n");
+        "no newline.txt:1:2: error: expected an operator before '(' [syntax-error]\n");
     row("place after a name with a line feed", "--no-source -f $'line\\nfeed.txt'",
-        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '('\n");
+        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '(' [syntax-error]\n");
 }
 
 void TestCli::fileNamesInMessages()
@@ -648,7 +797,7 @@ void TestCli::filesFromNulSeparatedList_data()
     addRunColumns();
     const QByteArray names("a b.txt\0line\nfeed.txt\0", 22);
     const QByteArray refused =
-        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '('\n";
+        "'line'$'\\n''feed.txt':1:2: error: expected an operator before '(' [syntax-error]\n";
     const auto row = [](const char *name, const QStringList &arguments, const QByteArray &input,
                         const QByteArray &out, const QByteArray &err, int exit) {
         QTest::newRow(name) << QStringList{"--no-source"} + arguments << input << out << err
@@ -725,10 +874,13 @@ void TestCli::vimFindsTheMessages()
     QVERIFY(editor.waitForFinished(60000));
     QFile list(dir.filePath("quickfix.txt"));
     QVERIFY(list.open(QIODevice::ReadOnly));
-    QCOMPARE(list.readAll(),
-             QByteArray("e.txt|2|4|1| error: unexpected end of line: expected an operand\n"
-                        "sub/f.txt|3|2|1| error: expected an operator before '('\n"
-                        "<stdin>|1|2|1| error: unexpected end of line: expected an operand\n"));
+    QCOMPARE(
+        list.readAll(),
+        QByteArray(
+            "e.txt|2|4|1| error: unexpected end of line: expected an operand [expected-operand]\n"
+            "sub/f.txt|3|2|1| error: expected an operator before '(' [syntax-error]\n"
+            "<stdin>|1|2|1| error: unexpected end of line: expected an operand "
+            "[expected-operand]\n"));
 }
 
 // An input nested beyond what the translator can take is refused as a whole. Where exactly it
@@ -741,7 +893,7 @@ void TestCli::nestedTooDeeply()
     QCOMPARE(run.out, QByteArray("\n"));
     QCOMPARE(run.exitCode, 1);
     const QRegularExpression form(
-        QStringLiteral("^<stdin>:2:([0-9]+): error: nested too deeply\n$"));
+        QStringLiteral("^<stdin>:2:([0-9]+): error: nested too deeply \\[nested-too-deeply\\]\n$"));
     const QRegularExpressionMatch match = form.match(QString::fromUtf8(run.err));
     QVERIFY2(match.hasMatch(), run.err.left(200).constData());
     const qint64 column = match.captured(1).toLongLong();
@@ -856,9 +1008,10 @@ void TestCli::unreadableInput_data()
         "vantrel-translate: cannot read folder: Is a directory\n");
     row("trouble outweighs a refused input",
         {"--no-source", "-f", "refused.txt", "-f", "missing.txt"}, "\n\n",
-        "refused.txt:1:3: error: unexpected end of line: expected an operand\n"
-        "refused.txt:2:3: error: unexpected end of line: expected ')' or an operator\n"
-        "refused.txt:2:1: note: to match this '('\n"
+        "refused.txt:1:3: error: unexpected end of line: expected an operand [expected-operand]\n"
+        "refused.txt:2:3: error: unexpected end of line: expected ')' or an operator "
+        "[unclosed-parenthesis]\n"
+        "refused.txt:2:1: note: to match this '(' [opened-here]\n"
         "vantrel-translate: cannot open missing.txt: No such file or directory\n");
 }
 
@@ -894,11 +1047,11 @@ void TestCli::outOfMemory_data()
     QTest::addColumn<QByteArray>("expectedErr");
 
     QTest::newRow("lines") << "" << QByteArray(" 1 2 +\n 3\n")
-                           << QByteArray("<stdin>:3:1: error: out of memory\n");
+                           << QByteArray("<stdin>:3:1: error: out of memory [out-of-memory]\n");
     QTest::newRow("records") << "-z" << bytes(" 1 2 +\0 3\0")
-                             << QByteArray("<stdin>:3:1: error: out of memory\n");
+                             << QByteArray("<stdin>:3:1: error: out of memory [out-of-memory]\n");
     QTest::newRow("whole") << "-w" << QByteArray()
-                           << QByteArray("<stdin>:1:1: error: out of memory\n");
+                           << QByteArray("<stdin>:1:1: error: out of memory [out-of-memory]\n");
 }
 
 void TestCli::outOfMemory()
@@ -946,7 +1099,7 @@ void TestCli::deepLineWithoutMemory()
                        "head -c 1000000 /dev/zero | tr '\\0' ')'; printf '\\n3\\n'; } | "
                        "(ulimit -v 400000; exec \"$VANTREL_TRANSLATE\")"));
     QCOMPARE(run.out, QByteArray(" 1 2 +\n"));
-    QVERIFY2(QRegularExpression("^<stdin>:2:[0-9]+: error: out of memory\n$")
+    QVERIFY2(QRegularExpression("^<stdin>:2:[0-9]+: error: out of memory \\[out-of-memory\\]\n$")
                  .match(QString::fromUtf8(run.err))
                  .hasMatch(),
              run.err.constData());
@@ -1155,16 +1308,16 @@ void TestCli::messagesFollowTheirAnswersInOneStream()
     QCOMPARE(process.readAll(), QByteArray(" 1\n"
                                            "\n"
                                            "<stdin>:2:2: error: expected an operator "
-                                           "before '('\n"
+                                           "before '(' [syntax-error]\n"
                                            "    2 | 2(3)\n"
                                            "      |  ^\n"
                                            " 4\n"
                                            "\n"
                                            "<stdin>:4:3: error: unexpected end of line: "
-                                           "expected ')' or an operator\n"
+                                           "expected ')' or an operator [unclosed-parenthesis]\n"
                                            "    4 | (5\n"
                                            "      |   ^\n"
-                                           "<stdin>:4:1: note: to match this '('\n"
+                                           "<stdin>:4:1: note: to match this '(' [opened-here]\n"
                                            "    4 | (5\n"
                                            "      | ^\n"
                                            " 6\n"));

@@ -196,6 +196,22 @@ void reasons()
         vantrel_translation result;
         vantrel_translate(c.input.data(), c.input.size(), &result);
         const reasoncases::Place related = c.relatedPlace;
+        // The offset counts the bytes before the place, which lies on the line and column.
+        const std::string_view before = c.input.substr(0, result.offset);
+        const std::size_t lineStart = before.rfind('\n') + 1;
+        const std::size_t offsetColumn =
+            utf16(before.substr(lineStart)).size() + 1 -
+            std::size_t(
+                std::count_if(before.begin() + std::ptrdiff_t(lineStart), before.end(), [](char b) {
+                    return (static_cast<unsigned char>(b) & 0xf8) == 0xf0;
+                }));
+        if (!result.code || result.code != c.code || result.offset > c.input.size() ||
+            std::size_t(std::count(before.begin(), before.end(), '\n')) + 1 !=
+                std::size_t(c.stop.line) ||
+            offsetColumn != std::size_t(c.stop.column) ||
+            (result.related_code != nullptr) != !c.related.empty())
+            fail(std::string("reason's name and offset, ") + c.name + ": " +
+                 (result.code ? result.code : "NULL") + " at " + std::to_string(result.offset));
         if (result.status != VANTREL_REFUSED || result.reason != c.reason ||
             result.line != std::size_t(c.stop.line) ||
             result.column != std::size_t(c.stop.column) ||
@@ -216,6 +232,97 @@ void reasons()
     if (result.reason[0] != '\0' || result.related[0] != '\0' || result.related_line != 0)
         fail("an accepted input has a reason");
     vantrel_translation_free(&result);
+}
+
+// An accepted input's warnings through the C interface: the first one with its name, place and
+// words, and how many; the translation is that of the same input without them.
+void warnings()
+{
+    for (const reasoncases::Warned &w : reasoncases::warnings) {
+        vantrel_translation result;
+        vantrel_translate(w.input.data(), w.input.size(), &result);
+        const std::string_view before = w.input.substr(0, result.warning_offset);
+        const std::size_t lineStart = before.rfind('\n') + 1;
+        if (result.status != VANTREL_OK || result.postfix != w.postfix ||
+            result.warning_count != std::size_t(w.count) || !result.warning_code ||
+            result.warning_code != w.code || result.warning != w.message ||
+            result.warning_line != std::size_t(w.place.line) ||
+            result.warning_column != std::size_t(w.place.column) ||
+            std::size_t(std::count(before.begin(), before.end(), '\n')) + 1 !=
+                std::size_t(w.place.line) ||
+            before.size() - lineStart + 1 != std::size_t(w.place.column))
+            fail(std::string("warning, ") + w.name + ": " +
+                 (result.warning_code ? result.warning_code : "NULL") + " \"" + result.warning +
+                 "\" at " + std::to_string(result.warning_line) + ":" +
+                 std::to_string(result.warning_column) + ", " +
+                 std::to_string(result.warning_count) + " in all");
+        vantrel_translation_free(&result);
+    }
+    for (std::string_view input : reasoncases::unwarned) {
+        vantrel_translation result;
+        vantrel_translate(input.data(), input.size(), &result);
+        if (result.status != VANTREL_OK || result.warning_count != 0 || result.warning_code ||
+            result.warning[0] != '\0')
+            fail("a warning about " + std::string(input) + ": " + result.warning);
+        vantrel_translation_free(&result);
+    }
+    // A refused input has a reason and no warning, and UTF-16 counts offsets in its own units.
+    const std::u16string refused = u"\u00e9+foo(2)";
+    vantrel_translation result;
+    vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(refused.data()), refused.size(),
+                            &result);
+    if (result.warning_count != 0 || result.warning_code || !result.code ||
+        result.code != std::string_view("character-outside-language") || result.offset != 0)
+        fail("a refused input's names");
+    const std::u16string unknown = u"\U0001D465+foo(2)";
+    vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(unknown.data()), unknown.size(),
+                            &result);
+    if (!result.code || result.code != std::string_view("character-outside-language") ||
+        result.offset != 0)
+        fail("a character outside the BMP");
+    vantrel_translate("x+foo(2)", 8, &result);
+    if (!result.code || result.code != std::string_view("unknown-function") || result.offset != 2)
+        fail("offset of an unknown function");
+    vantrel_translate("\xf0\x9d\x91\xa5+foo(2)", 10, &result);
+    if (!result.code || result.code != std::string_view("character-outside-language") ||
+        result.offset != 0)
+        fail("UTF-8 offset of a character outside the BMP");
+    vantrel_translate("\xc3\xa9\xf0\x9d\x91\xa5", 6, &result);
+    if (result.offset != 0 || result.column != 1)
+        fail("UTF-8 offset of the first character");
+    vantrel_translate("x\xf0\x9d\x91\xa5 sin(", 11, &result);
+    if (result.offset != 1 || result.column != 2)
+        fail("UTF-8 offset after a character outside the BMP");
+    vantrel_translate("1+(2", 4, &result);
+    if (!result.related_code || result.related_code != std::string_view("opened-here") ||
+        result.related_offset != 2 || result.offset != 4)
+        fail("offsets of an unclosed parenthesis and its note");
+    vantrel_translate("1+\xff", 3, &result);
+    if (!result.code || result.code != std::string_view("invalid-utf8") || result.offset != 2)
+        fail("offset of invalid UTF-8");
+}
+
+// Every name has an explanation, and no two rows share a name.
+void catalogue()
+{
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; vantrel_code(i); ++i) {
+        const std::string_view name = vantrel_code(i);
+        const char *explanation = vantrel_explanation(vantrel_code(i));
+        if (!explanation || !*explanation)
+            fail("no explanation of " + std::string(name));
+        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != name.npos)
+            fail("a name not in kebab case: " + std::string(name));
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            fail("two rows named " + std::string(name));
+        names.push_back(name);
+    }
+    if (vantrel_explanation("no-such-name") || vantrel_explanation(nullptr))
+        fail("an explanation of no name");
+    for (const reasoncases::Case &c : reasoncases::mistakes) {
+        if (std::find(names.begin(), names.end(), c.code) == names.end())
+            fail("a reason outside the catalogue: " + std::string(c.code));
+    }
 }
 
 // NULL with length 0 is the empty input; what cannot be an input or hold a result is said so.
@@ -483,6 +590,8 @@ int main(int argc, char **argv)
     caseTable();
     refusedPlaces();
     reasons();
+    warnings();
+    catalogue();
     badArguments();
     absurdLengths();
     callsInTurn();

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <string>
 #include <string_view>
 
 using vantrel::testing::Memoisation;
@@ -29,6 +30,10 @@ private slots:
     void reasons_data();
     void reasons();
     void reasonsOfDeepInput();
+    void warnings_data();
+    void warnings();
+    void noWarnings_data();
+    void noWarnings();
     void nesting_data();
     void nesting();
     void nestingOnSmallStacks_data();
@@ -78,8 +83,9 @@ void TestTranslator::stopPosition_data()
         << QString("a+") + QChar(0xd835) + QChar(0xdc65) + "+?" << 1 << 3 << false;
     QTest::newRow("after astral character")
         << QString("(") + QChar(0xd835) + QChar(0xdc65) + ")+b)" << 1 << 2 << false;
-    QTest::newRow("unknown function") << "1+f(x)" << 1 << 4 << false;
-    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 5 << false;
+    // An unknown function's place is its name.
+    QTest::newRow("unknown function") << "1+f(x)" << 1 << 3 << false;
+    QTest::newRow("misspelled function") << "sqrx(1)" << 1 << 1 << false;
     QTest::newRow("empty argument") << "sqrt()" << 1 << 6 << false;
 
     // Input that ends early stops just past its last character that is not white space.
@@ -112,13 +118,14 @@ void TestTranslator::stopPosition()
 void TestTranslator::reasons_data()
 {
     QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QPoint>("stop"); // line, column
     QTest::addColumn<bool>("atEnd");
     QTest::addColumn<QString>("related");
     QTest::addColumn<QPoint>("relatedPlace");
     for (const reasoncases::Case &row : reasoncases::mistakes) {
-        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.reason)
+        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.code) << fromUtf8(row.reason)
                                 << QPoint(row.stop.line, row.stop.column) << row.atEnd
                                 << fromUtf8(row.related)
                                 << QPoint(row.relatedPlace.line, row.relatedPlace.column);
@@ -126,10 +133,12 @@ void TestTranslator::reasons_data()
 }
 
 // The reason and its places, the same with remembering turned off; the postfix text of the
-// accepted inputs shows that reasons change no answer.
+// accepted inputs shows that reasons change no answer. The reason's name, and its place as an
+// index into the input, which lies on the line and column reported.
 void TestTranslator::reasons()
 {
     QFETCH(QString, input);
+    QFETCH(QString, code);
     QFETCH(QString, reason);
     QFETCH(QPoint, stop);
     QFETCH(bool, atEnd);
@@ -146,6 +155,72 @@ void TestTranslator::reasons()
         QCOMPARE(result.related, related);
         QCOMPARE(QPoint(int(result.relatedLine), int(result.relatedColumn)), relatedPlace);
     }
+    const InfixTranslation named = translateInfixDetailed(input);
+    QCOMPARE(named.code, code);
+    QCOMPARE(named.reason, reason);
+    QCOMPARE(named.relatedCode.isEmpty(), related.isEmpty());
+    const QStringView before = QStringView(input).left(named.offset);
+    const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
+    QCOMPARE(
+        QPoint(
+            int(before.count(u'\n') + 1),
+            int(QStringView(input).mid(lineStart, named.offset - lineStart).toUcs4().size() + 1)),
+        stop);
+}
+
+void TestTranslator::warnings_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("postfix");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QPoint>("place"); // line, column
+    QTest::addColumn<int>("count");
+    for (const reasoncases::Warned &row : reasoncases::warnings) {
+        QTest::newRow(row.name) << fromUtf8(row.input) << fromUtf8(row.postfix)
+                                << fromUtf8(row.code) << fromUtf8(row.message)
+                                << QPoint(row.place.line, row.place.column) << row.count;
+    }
+}
+
+// The first warning about an accepted input, with its name, words and place (its offset on the
+// same line and column); the translation is that of the input without warnings.
+void TestTranslator::warnings()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, postfix);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QPoint, place);
+    QFETCH(int, count);
+
+    QCOMPARE(translateInfix(input), postfix);
+    const InfixTranslation detailed = translateInfixDetailed(input);
+    QCOMPARE(detailed.postfix, postfix);
+    QVERIFY(detailed.code.isEmpty());
+    const QList<InfixWarning> found = infixWarnings(input);
+    QCOMPARE(found.size(), count);
+    const InfixWarning &first = found.first();
+    QCOMPARE(first.code, code);
+    QCOMPARE(first.message, message);
+    QCOMPARE(QPoint(int(first.line), int(first.column)), place);
+    const QStringView before = QStringView(input).left(first.offset);
+    QCOMPARE(int(before.count(u'\n') + 1), place.x());
+    QCOMPARE(int(first.offset - (before.lastIndexOf(u'\n') + 1) + 1), place.y());
+}
+
+void TestTranslator::noWarnings_data()
+{
+    QTest::addColumn<QString>("input");
+    for (std::string_view input : reasoncases::unwarned)
+        QTest::newRow(std::string(input).c_str()) << fromUtf8(input);
+}
+
+void TestTranslator::noWarnings()
+{
+    QFETCH(QString, input);
+    QVERIFY(!translateInfix(input).isEmpty());
+    QCOMPARE(infixWarnings(input).size(), 0);
 }
 
 // Deep input keeps its own words, and an accepted one has none.
@@ -218,13 +293,13 @@ void TestTranslator::nestingOnSmallStacks()
     }
 }
 
-// The stacks of one translation are limited to 1 GiB (3 GiB unoptimised): an input that needs more
+// The stacks of one translation are limited to 1 GiB (2 GiB unoptimised): an input that needs more
 // is refused as nested too deeply, at the construct that did not fit, and the memory taken stays
 // within that.
 void TestTranslator::nestingBeyondTheStackBudget()
 {
     const int levels =
-        4000000; // more than the budget at any cost per level above 270 bytes (810 unoptimised)
+        4000000; // more than the budget at any cost per level above 270 bytes (540 unoptimised)
     const QString input = QString("(").repeated(levels) + "1" + QString(")").repeated(levels);
     const InfixTranslation result = translateInfixDetailed(input);
     QCOMPARE(result.postfix, QString());
@@ -251,7 +326,7 @@ void TestTranslator::nestingBeyondTheStackBudget()
     constexpr qint64 stackBudgetKiB = 1024 * 1024;
 #else
     // Unoptimised frames are about twice as large, and the budget is sized for them.
-    constexpr qint64 stackBudgetKiB = 3 * 1024 * 1024;
+    constexpr qint64 stackBudgetKiB = 2 * 1024 * 1024;
 #endif
     QVERIFY2(peakKiB > 0 && peakKiB < stackBudgetKiB + 512 * 1024, peak.constData());
 #endif
