@@ -1,7 +1,8 @@
 // The page's behaviour, the dialog's: Translate puts the postfix text of the input into the
 // output, any edit of the input empties the output, Copy puts the output on the clipboard and
 // Help opens the help page. Beyond the dialog, a refused input's reason is shown under the
-// output with the line it stops in and a caret under the place.
+// output with the line it stops in and a caret under the place, and so is the warning of an
+// accepted input that was most likely mistyped.
 // Runs after core.js and the module's bytes (wasmBase64), all in the page itself, so that the
 // page works from file:// and offline.
 
@@ -29,8 +30,11 @@ function caretUnder(text, line, column) {
     return lineText + '\n' + before.map((c) => (c === '\t' ? '\t' : ' ')).join('') + '^';
 }
 
+// A refused input's reason, or an accepted input's warning, with the line and a caret.
 function showRefusal(outcome, text) {
-    reasonLine.textContent = `Line ${outcome.line}, column ${outcome.column}: ${outcome.reason}`;
+    reasonPanel.classList.toggle('warning', outcome.ok);
+    const words = outcome.ok ? `warning: ${outcome.text}` : outcome.reason;
+    reasonLine.textContent = `Line ${outcome.line}, column ${outcome.column}: ${words}`;
     sourceLine.textContent = caretUnder(text, outcome.line, outcome.column);
     relatedLine.hidden = !outcome.related;
     if (outcome.related) {
@@ -45,8 +49,9 @@ function translateInput() {
     clearOutput();
     const text = infix.value;
     const outcome = translator.translateDetailed(text);
-    if (outcome.ok) postfix.value = outcome.postfix;
-    else showRefusal(outcome, text);
+    if (!outcome.ok) return showRefusal(outcome, text);
+    postfix.value = outcome.postfix;
+    if (outcome.warning) showRefusal({ok: true, ...outcome.warning}, text);
 }
 
 async function copyOutput() {

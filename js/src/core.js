@@ -3,6 +3,7 @@
 // page's script. It has no imports and no exports of its own; each wrapper supplies the module's
 // bytes and what it knows of the thread it runs on.
 
+// The names of the statuses, for an answer that has no reason's name of its own.
 const statusCodes = [
     'ok',
     'refused',
@@ -12,8 +13,9 @@ const statusCodes = [
     'invalid-argument',
 ];
 
-// A refused input, with why and where. `code` is a stable name that programs may compare;
-// `reason` is the sentence for people.
+// A refused input, with why and where. `code` is the reason's stable name, which programs may
+// compare (vantrel(7) and `vantrel-translate --explain` list them); `reason` is the sentence for
+// people.
 class TranslationError extends Error {
     constructor(detail) {
         super(`${detail.line}:${detail.column}: ${detail.reason}`);
@@ -86,6 +88,12 @@ const field = {
     relatedLine: 184,
     relatedColumn: 188,
     related: 192,
+    code: 240,
+    warningCount: 256,
+    warningCode: 260,
+    warningLine: 264,
+    warningColumn: 268,
+    warning: 276,
 };
 
 function createTranslator(wasmModule, levelBudget) {
@@ -186,13 +194,24 @@ function createTranslator(wasmModule, levelBudget) {
         if (status === 0) {
             const postfix = decodeAscii(memory, view.getUint32(result + field.postfix, true),
                 view.getUint32(result + field.postfixLength, true));
-            return {ok: true, postfix};
+            const warningCode = view.getUint32(result + field.warningCode, true);
+            return {
+                ok: true,
+                postfix,
+                warning: warningCode ? {
+                    code: cString(new Uint8Array(memory), warningCode, 64),
+                    line: view.getUint32(result + field.warningLine, true),
+                    column: view.getUint32(result + field.warningColumn, true),
+                    text: cString(new Uint8Array(memory), result + field.warning, 160),
+                } : null,
+            };
         }
         const bytes = new Uint8Array(memory);
         const relatedLine = view.getUint32(result + field.relatedLine, true);
+        const code = view.getUint32(result + field.code, true);
         return {
             ok: false,
-            code: statusCodes[status] || 'refused',
+            code: code ? cString(bytes, code, 64) : statusCodes[status] || 'refused',
             reason: cString(bytes, result + field.reason, 160),
             line: view.getUint32(result + field.line, true),
             column: view.getUint32(result + field.column, true),

@@ -8,7 +8,7 @@ export interface RelatedPlace {
 
 /** A refused input: why, and where (1-based; columns count characters). */
 export declare class TranslationError extends Error {
-    /** A stable name for programs to compare, such as "refused" or "nested-too-deeply". */
+    /** The reason's stable name, such as "unclosed-parenthesis" or "nested-too-deeply". */
     readonly code: string;
     /** The reason in a few English words, such as "expected ')' or an operator". */
     readonly reason: string;
@@ -19,8 +19,17 @@ export declare class TranslationError extends Error {
     readonly related: RelatedPlace | null;
 }
 
+/** An accepted input that was most likely mistyped, such as "sin x", read as the name sinx. */
+export interface TranslationWarning {
+    /** The warning's stable name, such as "spaces-join-names". */
+    code: string;
+    line: number;
+    column: number;
+    text: string;
+}
+
 export type TranslationOutcome =
-    | {ok: true; postfix: string}
+    | {ok: true; postfix: string; warning: TranslationWarning | null}
     | {
           ok: false;
           code: string;

@@ -18,6 +18,12 @@ static_assert(offsetof(vantrel_translation, reason) == 24, "layout");
 static_assert(offsetof(vantrel_translation, related_line) == 184, "layout");
 static_assert(offsetof(vantrel_translation, related_column) == 188, "layout");
 static_assert(offsetof(vantrel_translation, related) == 192, "layout");
+static_assert(offsetof(vantrel_translation, code) == 240, "layout");
+static_assert(offsetof(vantrel_translation, warning_count) == 256, "layout");
+static_assert(offsetof(vantrel_translation, warning_code) == 260, "layout");
+static_assert(offsetof(vantrel_translation, warning_line) == 264, "layout");
+static_assert(offsetof(vantrel_translation, warning_column) == 268, "layout");
+static_assert(offsetof(vantrel_translation, warning) == 276, "layout");
 
 namespace vantrel::internal {
 extern std::size_t wasmLevelBudget;

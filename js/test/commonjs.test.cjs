@@ -9,11 +9,11 @@ test('require gives a working translator', async () => {
     await vantrel.ready();
     assert.equal(vantrel.translate('(1+2)*3'), ' 1 2 + 3 *');
     assert.deepEqual(vantrel.translateDetailed('1+'), {
-        ok: false, code: 'refused', reason: 'expected an operand', line: 1, column: 3,
+        ok: false, code: 'expected-operand', reason: 'expected an operand', line: 1, column: 3,
         stopsAtEnd: true, related: null,
     });
     assert.throws(() => vantrel.translate('sqrt('),
-        (error) => error instanceof vantrel.TranslationError && error.code === 'refused');
+        (error) => error instanceof vantrel.TranslationError && error.code === 'expected-operand');
     assert.match(vantrel.version, /^\d+\.\d+\.\d+$/);
     assert.ok(vantrel.levelBudget() > 0);
 });

@@ -81,7 +81,7 @@ test('translateDeep: a million levels in a worker, and past its budget a refusal
             (error) => error instanceof vantrel.TranslationError &&
                 error.code === 'nested-too-deeply' && error.line === 1 &&
                 error.column > 1000000 && error.column <= depth);
-        await assert.rejects(vantrel.translateDeep('1+'), {code: 'refused', column: 3});
+        await assert.rejects(vantrel.translateDeep('1+'), {code: 'expected-operand', column: 3});
         await assert.rejects(vantrel.translateDeep(7), TypeError);
     });
 });

@@ -20,11 +20,13 @@ test('every case of the translator\'s table, as a string and as UTF-8 bytes', as
             for (const input of inputs) {
                 const outcome = vantrel.translateDetailed(input);
                 if (entry.postfix) {
-                    assert.deepEqual(outcome, {ok: true, postfix: entry.postfix});
+                    assert.equal(outcome.ok, true);
+                    assert.equal(outcome.postfix, entry.postfix);
                     assert.equal(vantrel.translate(input), entry.postfix);
                 } else {
                     assert.equal(outcome.ok, false);
-                    assert.equal(outcome.code, text === null ? 'invalid-utf8' : 'refused');
+                    if (text === null) assert.equal(outcome.code, 'invalid-utf8');
+                    else assert.match(outcome.code, /^[a-z0-9]+(-[a-z0-9]+)+$/);
                     assert.ok(outcome.line >= 1 && outcome.column >= 1, JSON.stringify(outcome));
                     assert.ok(outcome.reason.length > 0);
                     assert.throws(() => vantrel.translate(input), vantrel.TranslationError);
@@ -37,22 +39,25 @@ test('every case of the translator\'s table, as a string and as UTF-8 bytes', as
 // Each row: the input, and every field of the error it must give.
 const refusals = [
     ['an input that ends early', '(1+',
-        {code: 'refused', reason: 'expected an operand', line: 1, column: 4, stopsAtEnd: true,
+        {code: 'expected-operand', reason: 'expected an operand', line: 1, column: 4, stopsAtEnd: true,
             related: null}],
     ['a parenthesis left open on the second line', '1+\n(2*3',
-        {code: 'refused', reason: 'expected \')\' or an operator', line: 2, column: 5,
+        {code: 'unclosed-parenthesis', reason: 'expected \')\' or an operator', line: 2, column: 5,
             stopsAtEnd: true, related: {line: 2, column: 1, text: 'to match this \'(\''}}],
+    ['a function the language does not have, at its name', 'x*foo(3)',
+        {code: 'unknown-function', reason: 'unknown function \'foo\'', line: 1, column: 3,
+            stopsAtEnd: false, related: null}],
     ['a call with an argument too few', 'min(1)',
-        {code: 'refused', reason: '\'min\' takes two arguments', line: 1, column: 6,
+        {code: 'wrong-argument-count', reason: '\'min\' takes two arguments', line: 1, column: 6,
             stopsAtEnd: false, related: {line: 1, column: 1, text: 'in this call'}}],
     ['a character outside ASCII and outside the language, counted as one', 'a+\u{1F600}+b',
-        {code: 'refused', reason: '\'\u{1F600}\' (U+1F600) is not part of the language', line: 1,
-            column: 3, stopsAtEnd: false, related: null}],
+        {code: 'character-outside-language',
+            reason: '\'\u{1F600}\' (U+1F600) is not part of the language', line: 1, column: 3, stopsAtEnd: false, related: null}],
     ['columns count characters, not UTF-8 bytes or UTF-16 units', '(\u{1F600}\u00e9',
-        {code: 'refused', reason: '\'\u{1F600}\' (U+1F600) is not part of the language', line: 1,
-            column: 2, stopsAtEnd: false, related: null}],
+        {code: 'character-outside-language',
+            reason: '\'\u{1F600}\' (U+1F600) is not part of the language', line: 1, column: 2, stopsAtEnd: false, related: null}],
     ['a surrogate without its partner is a character of its own', 'a+\ud800',
-        {code: 'refused', reason: 'U+D800 is not part of the language', line: 1,
+        {code: 'character-outside-language', reason: 'U+D800 is not part of the language', line: 1,
             column: 3, stopsAtEnd: false, related: null}],
     ['bytes that are not UTF-8', Uint8Array.of(0x31, 0x2b, 0x0a, 0xc3, 0x28),
         {code: 'invalid-utf8', reason: 'invalid UTF-8', line: 2, column: 1, stopsAtEnd: false,
@@ -75,6 +80,17 @@ test('a refused input\'s error carries its code, reason, place and related place
             return error;
         });
     }
+});
+
+test('an accepted input that was most likely mistyped carries a warning', () => {
+    assert.deepEqual(vantrel.translateDetailed('1+sin x'), {
+        ok: true, postfix: ' 1 %sinx +', warning: {
+            code: 'spaces-join-names', line: 1, column: 3,
+            text: '\'sin x\' is read as the name \'sinx\', because spaces are ignored; did you mean \'sin(x)\'?',
+        },
+    });
+    assert.deepEqual(vantrel.translateDetailed('sin(x)'), {ok: true, postfix: '  %x sin', warning: null});
+    assert.equal(vantrel.translate('1+sin x'), ' 1 %sinx +');
 });
 
 test('text crosses in both directions unchanged, long or empty', () => {

@@ -44,7 +44,7 @@ test('an ES module imports it', () => {
         await ready();
         console.log(translate('(1+2)*3'));
         try { translate('(1+'); } catch (e) { console.log(e instanceof TranslationError, e.code); }`);
-    assert.equal(run(process.execPath, ['esm.mjs'], project), ' 1 2 + 3 *\ntrue refused\n');
+    assert.equal(run(process.execPath, ['esm.mjs'], project), ' 1 2 + 3 *\ntrue expected-operand\n');
 });
 
 test('CommonJS requires it', () => {
@@ -79,7 +79,7 @@ test('TypeScript with --strict compiles against its declarations, ES module and 
     }));
     run(process.execPath, [typescript, '-p', '.'], project);
     assert.equal(run(process.execPath, ['out/esm.mjs'], project),
-        'refused 1 2\ntrue  %a %b + to match this \'(\'\n');
+        'expected-operand 1 2\ntrue  %a %b + to match this \'(\'\n');
     assert.equal(run(process.execPath, ['out/cjs.cjs'], project), 'expected an operand\n');
 });
 

@@ -136,6 +136,15 @@ for (const [place, urlOf] of Object.entries(places)) {
             assert.equal(await shown(page, '#pnReason'), false);
         });
 
+        await t.test('an accepted input that was most likely mistyped: its output and warning', async () => {
+            await typeInto(page, '2*sin x');
+            await page.click('#pbTranslate');
+            assert.equal(await valueOf(page, '#tePostfix'), ' 2 %sinx *');
+            assert.equal(await textOf(page, '#lbReason'), 'Line 1, column 3: warning: \'sin x\' is ' +
+                'read as the name \'sinx\', because spaces are ignored; did you mean \'sin(x)\'?');
+            assert.equal(await textOf(page, '#lbSource'), '2*sin x\n  ^');
+        });
+
         await t.test('Ctrl+Enter in the input translates; Tab reaches the buttons', async () => {
             await typeInto(page, 'sqrt(x)');
             await page.keyboard.down('Control');
@@ -184,7 +193,7 @@ test('the npm package\'s ES module in a page and in a Web Worker', async () => {
     assert.deepEqual(await page.evaluate(() => window.packageResult), {
         page: [' 2 %x **', 944],
         inWorker: ['  %a %b min', 491],
-        refusal: ['TranslationError', 'refused', 1, 3],
+        refusal: ['TranslationError', 'expected-operand', 1, 3],
     });
     await page.close();
 });
