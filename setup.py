@@ -16,9 +16,6 @@ from setuptools.command.build_ext import build_ext
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD_BASE = "build-python"
 
-CORE = ["translation.cpp", "vantrel.cpp", "parsecontext.cpp", "reasons.cpp", "catalogue.cpp",
-        "messagetext.cpp", "sourcetext.cpp", "expressionmemo.cpp", "postfixoutput.cpp",
-        "stackroom.cpp"]
 CXX_FLAGS = ["-std=c++17", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 C_FLAGS = ["-fvisibility=hidden"]
 
@@ -40,9 +37,19 @@ def stack_switch():
     elif machine in ("riscv64", "s390x"):
         switch = machine
     else:
-        return ["stacksegment_posix.cpp", "cancellation_posix.cpp", "stackswitch_portable.cpp"]
-    return ["stacksegment_posix.cpp", "cancellation_posix.cpp", f"stackswitch_{switch}.S",
-            "stackswitch_assembly.cpp"]
+        return ["stackswitch_portable.cpp"]
+    return [f"stackswitch_{switch}.S", "stackswitch_assembly.cpp"]
+
+
+def core_sources():
+    """The translator's core as the CMake build makes its static library on a POSIX system:
+    every source but the other platforms', the switches not chosen and the shared library's
+    entries of earlier versions."""
+    folder = os.path.join(HERE, "translator")
+    names = [name for name in sorted(os.listdir(folder))
+             if name.endswith(".cpp") and not name.endswith("_windows.cpp")
+             and not name.startswith("stackswitch_") and name != "symbolversions.cpp"]
+    return [f"translator/{name}" for name in names + stack_switch()]
 
 
 def public_headers():
@@ -96,8 +103,7 @@ setup(
     ext_modules=[
         Extension(
             "vantrel._vantrel",
-            sources=["python/vantrelmodule.c"]
-            + [f"translator/{name}" for name in CORE + stack_switch()],
+            sources=["python/vantrelmodule.c"] + core_sources(),
             include_dirs=["translator", public_headers()],
             extra_link_args=exports_only_the_entry(),
             language="c++",

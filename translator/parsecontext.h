@@ -16,6 +16,16 @@
 #include <cstddef>
 #include <string_view>
 
+// Inlined where the rules call it, so that the levels of an operator chain stay one frame and
+// their small steps cost no calls.
+#if defined(__GNUC__) || defined(__clang__)
+#define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
+#define VANTREL_INLINE_BODY __attribute__((always_inline))
+#else
+#define VANTREL_ALWAYS_INLINE inline
+#define VANTREL_INLINE_BODY
+#endif
+
 namespace vantrel::internal {
 
 // What the rules may have expected at a place, as bits of a set.
@@ -122,14 +132,12 @@ public:
 
     // An operator with the space in front of it. The power operator is written "**", the output
     // language's spelling, whichever way the input wrote it.
-    void writeOperator(char16_t op)
+    VANTREL_ALWAYS_INLINE void writeOperator(char16_t op)
     {
-        if (op == u'^') {
+        if (op == u'^')
             output.append(u" **");
-        } else {
-            const char16_t text[] = {u' ', op};
-            output.append(std::u16string_view(text, 2));
-        }
+        else
+            output.append(u' ', op);
     }
 
     // Runs the expression rule's body at the cursor: the first call at a remembered start runs
@@ -184,16 +192,8 @@ private:
 
 // Runs one attempt at the cursor; when it fails, the cursor and the output go back to where they
 // were. Every rule that may give up after consuming or writing something runs its body through
-// here: it is the one place that backs up.
-#if defined(__GNUC__) || defined(__clang__)
-#define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
-#define VANTREL_INLINE_BODY __attribute__((always_inline))
-#else
-#define VANTREL_ALWAYS_INLINE inline
-#define VANTREL_INLINE_BODY
-#endif
-
-// Inlined into each rule, so that the levels of an operator chain stay one frame.
+// here: it is the one place that backs up. Inlined into each rule, so that the levels of an
+// operator chain stay one frame.
 template <typename Body>
 VANTREL_ALWAYS_INLINE bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body body)
 {

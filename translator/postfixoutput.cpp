@@ -31,6 +31,11 @@ bool PostfixOutput::reuse(Receipt &receipt)
     return true;
 }
 
+void PostfixOutput::copyLonger(std::u16string_view text, char16_t *out)
+{
+    std::copy(text.begin(), text.end(), out);
+}
+
 void PostfixOutput::noteOverwrite()
 {
     m_cut = false;

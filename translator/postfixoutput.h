@@ -39,11 +39,27 @@ public:
         m_data[m_size++] = c;
     }
 
+    void append(char16_t first, char16_t second)
+    {
+        prepareWrite(2);
+        m_data[m_size] = first;
+        m_data[m_size + 1] = second;
+        m_size += 2;
+    }
+
+    // Most pieces are an operator, a digit or two or a short name: copied in place, they cost
+    // less than a call of memcpy.
     void append(std::u16string_view text)
     {
         const std::ptrdiff_t count = std::ptrdiff_t(text.size());
         prepareWrite(count);
-        std::copy_n(text.data(), count, m_data + m_size);
+        char16_t *const out = m_data + m_size;
+        if (count <= 4) {
+            for (std::ptrdiff_t i = 0; i < count; ++i)
+                out[i] = text[std::size_t(i)];
+        } else {
+            copyLonger(text, out);
+        }
         m_size += count;
     }
 
@@ -79,6 +95,7 @@ private:
 
     void noteOverwrite();
     void grow(std::ptrdiff_t count);
+    static void copyLonger(std::u16string_view text, char16_t *out);
 
     PostfixStorage &m_storage; // its size is the capacity
     char16_t *m_data;

@@ -638,6 +638,13 @@ std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16str
             dropTrailingSpace();
             if (reader.peek() == u'(' && onlyLetters)
                 continue; // a call
+            // Most names are written whole and name no function: nothing to say of them.
+            const bool namesFunction =
+                token.firstSpace < 0 &&
+                argumentsOf(
+                    raw.substr(std::size_t(token.from), std::size_t(token.to - token.from))) > 0;
+            if (token.firstSpace < 0 && !namesFunction)
+                continue;
             Words name(tokenBuffer, sizeof tokenBuffer);
             writeToken(name, raw, token, false);
             if (token.firstSpace >= 0) {
@@ -665,8 +672,7 @@ std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16str
                     warn(Message::SpacesJoinNames, token.from,
                          {{"written", written.text()}, {"name", name.text()}});
                 }
-            } else if (argumentsOf(raw.substr(std::size_t(token.from),
-                                              std::size_t(token.to - token.from))) > 0) {
+            } else if (namesFunction) {
                 warn(Message::FunctionNameAsVariable, token.from, {{"name", name.text()}});
             }
             continue;
@@ -696,6 +702,8 @@ std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16str
                 emptyExponent = emptyExponent || digits == 0;
             }
             dropTrailingSpace();
+            if (token.firstSpace < 0 && mantissaHasDigits && !severalPoints && !emptyExponent)
+                continue; // a plain number, the usual case
             Words number(tokenBuffer, sizeof tokenBuffer);
             writeToken(number, raw, token, false);
             if (token.firstSpace >= 0) {

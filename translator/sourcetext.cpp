@@ -17,7 +17,12 @@ namespace {
 char16_t *normaliseInto(const char16_t *in, std::ptrdiff_t length, char16_t *out)
 {
     for (std::ptrdiff_t i = 0; i < length; ++i) {
-        // Everything removed is a control character or the space.
+        // Most characters are past "*" and stay as they are; everything removed is a control
+        // character or the space.
+        if (in[i] > u'*') {
+            *out++ = in[i];
+            continue;
+        }
         if (in[i] <= u' ' && isRemovedWhiteSpace(in[i]))
             continue;
         if (in[i] == u'*' && i + 1 < length && in[i + 1] == u'*') {

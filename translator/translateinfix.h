@@ -2,6 +2,7 @@
 
 // The translator for programs that use Qt: a thin layer over <vantrel/translation.h>, which reads
 // the QString where it stands and writes the postfix text straight into the QString returned.
+// The language, the postfix text and every reason an input may be refused: man 7 vantrel.
 
 #include "translation.h"
 

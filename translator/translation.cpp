@@ -77,8 +77,10 @@ constexpr Function functions[] = {
 // The function of a name, or null for a name that is no function.
 const Function *functionNamed(std::u16string_view name)
 {
+    // The length and the first letter rule out most entries before their names are compared.
     for (const Function &function : functions) {
-        if (function.name == name)
+        if (function.name.size() == name.size() && function.name[0] == name[0] &&
+            function.name == name)
             return &function;
     }
     return nullptr;

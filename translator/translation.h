@@ -2,6 +2,7 @@
 
 // The translator for C++ programs, on the standard library alone. <vantrel/translateinfix.h>
 // gives the same to programs that use Qt, and <vantrel/vantrel.h> to C and other languages.
+// The language, the postfix text and every reason an input may be refused: man 7 vantrel.
 
 #include "version.h"
 

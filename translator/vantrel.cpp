@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -136,6 +137,19 @@ void decodeUtf8(const unsigned char *in, std::size_t length, char16_t *const buf
     char16_t *out = buffer;
     std::size_t i = 0;
     while (i < length) {
+        // Eight bytes of ASCII at a time.
+        while (length - i >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + i, 8);
+            if (eight & 0x8080808080808080u)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = in[i + std::size_t(k)];
+            out += 8;
+            i += 8;
+        }
+        if (i == length)
+            break;
         const unsigned char lead = in[i];
         if (lead < 0x80) {
             *out++ = lead;

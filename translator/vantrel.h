@@ -2,7 +2,9 @@
 #define VANTREL_H
 
 /* The translator for C and for any language that can call C: infix expressions in, the postfix
- * text read by the stack evaluator out. Usable from C89 and C++.
+ * text read by the stack evaluator out. Usable from C89 and C++. The manual pages: vantrel(3)
+ * for these functions (man 3 vantrel_translate), vantrel(7) for the language, the postfix text
+ * and every reason an input may be refused.
  *
  * Every function is thread-safe: a translation keeps no state between calls and shares none with
  * other threads, and nothing is thrown or aborted across this interface; running out of memory

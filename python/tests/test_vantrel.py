@@ -219,7 +219,8 @@ def test_process_pool_survives_refused_inputs():
 
 # Each of these documents itself with examples, which must hold.
 @pytest.mark.parametrize(
-    "name", ["vantrel", "translate", "translate_detailed", "TranslationError", "Translation"])
+    "name", ["vantrel", "translate", "translate_detailed", "TranslationError", "Translation",
+             "TranslationWarning"])
 def test_docstring_examples(name):
     documented = vantrel if name == "vantrel" else getattr(vantrel, name)
     tests = doctest.DocTestFinder(recurse=False).find(
@@ -231,6 +232,7 @@ def test_docstring_examples(name):
     assert runner.failures == 0
 
 
-@pytest.mark.parametrize("name", ["translate", "translate_detailed", "TranslationError"])
+@pytest.mark.parametrize(
+    "name", ["translate", "translate_detailed", "TranslationError", "TranslationWarning"])
 def test_help_names_the_manual(name):
     assert "man 7 vantrel" in pydoc.render_doc(getattr(vantrel, name), renderer=pydoc.plaintext)

@@ -51,7 +51,7 @@ timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executable "$v
 timeout 20 "$venv_python" typed_use.py || fail "the typed use does not run"
 timeout 300 mypy --strict --cache-dir "$work/mypy-cache" --python-executable "$venv_python" mistyped_use.py \
     >"$work/mypy-wrong.log" 2>&1 && fail "mypy --strict accepts the mistyped uses"
-for line in 5 6 7 11; do
+for line in 5 6 7 11 12; do
     grep -q "^mistyped_use.py:$line: error:" "$work/mypy-wrong.log" ||
         { cat "$work/mypy-wrong.log"; fail "mypy --strict accepts line $line of mistyped_use.py"; }
 done

@@ -103,6 +103,8 @@ class TranslationError(ValueError):
     related_column: int
     code: Optional[str]
     offset: int
+    related_code: Optional[str]
+    related_offset: int
 
     def __init__(self, reason: str, line: int, column: int, stops_at_end: bool = False,
                  related: Optional[str] = None, related_line: int = 0,
@@ -137,6 +139,15 @@ class TranslationWarning(UserWarning):
     code is the warning's stable name ("spaces-join-names"), line and column (1-based) and offset
     (an index in the text) its place, and count how many places of the input have a warning.
     warnings.simplefilter("ignore", vantrel.TranslationWarning) silences them. See man 7 vantrel.
+
+        >>> import warnings
+        >>> with warnings.catch_warnings(record=True) as caught:
+        ...     warnings.simplefilter("always")
+        ...     vantrel.translate("2*sin x")
+        ' 2 %sinx *'
+        >>> warning = caught[0].message
+        >>> warning.code, warning.line, warning.column, warning.offset, warning.count
+        ('spaces-join-names', 1, 3, 2, 1)
     """
 
     message: str

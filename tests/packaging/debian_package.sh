@@ -25,8 +25,9 @@ runtime=$(ls "$work"/vantrel_*.deb 2>/dev/null)
 shared_deb=$(ls "$work"/libvantrel"$major"_*.deb 2>/dev/null)
 dev=$(ls "$work"/libvantrel-dev_*.deb 2>/dev/null)
 python=$(ls "$work"/python3-vantrel_*.deb 2>/dev/null)
-[ -f "$runtime" ] && [ -f "$shared_deb" ] && [ -f "$dev" ] && [ -f "$python" ] ||
-    { cat "$work/cpack.log"; fail "expected vantrel, libvantrel$major, libvantrel-dev and python3-vantrel packages"; }
+common=$(ls "$work"/vantrel-common_*_all.deb 2>/dev/null)
+[ -f "$runtime" ] && [ -f "$shared_deb" ] && [ -f "$dev" ] && [ -f "$python" ] && [ -f "$common" ] ||
+    { cat "$work/cpack.log"; fail "expected vantrel, libvantrel$major, libvantrel-dev, python3-vantrel and vantrel-common (all) packages"; }
 
 field() { dpkg-deb -f "$1" "$2"; }
 depends=$(field "$runtime" Depends)
@@ -49,13 +50,18 @@ grep -q python3 <<<"$(field "$python" Depends)" || fail "python3-vantrel does no
 # Help needs xdg-open.
 recommends=$(field "$runtime" Recommends)
 grep -qw xdg-utils <<<"$recommends" || fail "vantrel does not recommend xdg-utils: '$recommends'"
-for deb in "$runtime" "$shared_deb" "$dev" "$python"; do
+# The language's manual page, which they all refer to.
+for deb in "$runtime" "$dev" "$python"; do
+    grep -q "vantrel-common (= " <<<"$(field "$deb" Recommends)" ||
+        fail "$(field "$deb" Package) does not recommend vantrel-common"
+done
+for deb in "$runtime" "$shared_deb" "$dev" "$python" "$common"; do
     description=$(field "$deb" Description)
     [ "$(wc -l <<<"$description")" -ge 3 ] || fail "$deb has no long description"
 done
 
 # Everything unpacked into one tree, as if installed together; each package's own tree too.
-for deb in "$runtime" "$shared_deb" "$dev" "$python"; do
+for deb in "$runtime" "$shared_deb" "$dev" "$python" "$common"; do
     name=$(field "$deb" Package)
     dpkg-deb -x "$deb" "$work/$name"
     dpkg-deb -x "$deb" "$work/all"
@@ -75,6 +81,16 @@ shared=$(find "$work/libvantrel$major" -name "libvantrel.so.$major")
     fail "libvantrel$major holds development files"
 dpkg-deb --ctrl-tarfile "$shared_deb" | tar -tf - | grep -q '^./symbols$' ||
     fail "libvantrel$major has no symbols file"
+# Manual pages: the language's in vantrel-common alone; the library's with the development
+# files, under the name of each function too.
+[ "$(find "$work/all/usr/share/man" -name 'vantrel.7*' | wc -l)" = 1 ] &&
+    [ -f "$work/vantrel-common/usr/share/man/man7/vantrel.7.gz" ] ||
+    fail "vantrel(7) is not in vantrel-common alone"
+for page in vantrel vantrel_translate vantrel_translate_utf16 vantrel_translation_free \
+    vantrel_explanation vantrel_code vantrel_version; do
+    zcat "$work/dev/usr/share/man/man3/$page.3.gz" | grep -q '^\.TH VANTREL 3 ' ||
+        fail "libvantrel-dev has no $page(3)"
+done
 
 # A C program, built against the unpacked headers and library alone, without Qt.
 libdir=$(dirname "$(find "$work/all" -name libvantrel.so)")
@@ -100,7 +116,7 @@ out=$(timeout 10 "$work/runtime/usr/bin/vantrel-translate" '1+2*3') || fail "unp
 [ "$out" = " 1 2 3 * +" ] || fail "unpacked vantrel-translate wrote '$out'"
 
 # Lintian refuses to run as root only with a warning on its own standard error.
-timeout 600 lintian --display-info "$runtime" "$shared_deb" "$dev" "$python" >"$work/lintian.log" 2>&1
+timeout 600 lintian --display-info "$runtime" "$shared_deb" "$dev" "$python" "$common" >"$work/lintian.log" 2>&1
 status=$?
 echo "lintian (exit status $status):"
 cat "$work/lintian.log"

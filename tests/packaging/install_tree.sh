@@ -39,12 +39,20 @@ done
 [ -f "$root/usr/share/doc/Vantrel/LICENSE" ] || fail "LICENSE not installed"
 
 # Manual pages are installed compressed; man must read them without a warning.
-for page in man1/vantrel.1 man1/vantrel-translate.1 man7/vantrel.7; do
+for page in man1/vantrel.1 man1/vantrel-translate.1 man3/vantrel.3 man7/vantrel.7; do
     file=$root/usr/share/man/$page.gz
     gzip -t "$file" || fail "$file is not a gzip file"
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns about $file: $warnings"
     zcat "$file" | grep -q "^\.TH .* \"Vantrel $version\"" || fail "$page does not name version $version"
+done
+
+# The library's page answers to the name of each function it describes.
+for function in vantrel_translate vantrel_translate_utf16 vantrel_translation_free \
+    vantrel_explanation vantrel_code vantrel_version; do
+    found=$(env -u MANPATH MANPATH="$root/usr/share/man" man -w 3 "$function" 2>&1)
+    [ "$(realpath "$found")" = "$(realpath "$root/usr/share/man/man3/vantrel.3.gz")" ] ||
+        fail "man 3 $function finds $found"
 done
 
 # man finds the pages of a prefix whose bin/ is on PATH, without MANPATH.

@@ -9,3 +9,4 @@ try:
     vantrel.translate("1+")
 except vantrel.TranslationError as error:
     line: str = error.line
+    code: str = error.code
