@@ -21,7 +21,8 @@ C_FLAGS = ["-fvisibility=hidden"]
 
 
 def version():
-    with open(os.path.join(HERE, "translator", "version.h"), encoding="utf-8") as header:
+    header_path = os.path.join(HERE, "translator", "include", "vantrel", "version.h")
+    with open(header_path, encoding="utf-8") as header:
         return re.search(r'#define VANTREL_VERSION_STRING "([^"]+)"', header.read()).group(1)
 
 
@@ -37,29 +38,22 @@ def stack_switch():
     elif machine in ("riscv64", "s390x"):
         switch = machine
     else:
-        return ["stackswitch_portable.cpp"]
-    return [f"stackswitch_{switch}.S", "stackswitch_assembly.cpp"]
+        return ["switch/portable.cpp"]
+    return [f"switch/{switch}.S", "switch/assembly.cpp"]
 
 
 def core_sources():
     """The translator's core as the CMake build makes its static library on a POSIX system:
     every source but the other platforms', the switches not chosen and the shared library's
     entries of earlier versions."""
-    folder = os.path.join(HERE, "translator")
-    names = [name for name in sorted(os.listdir(folder))
-             if name.endswith(".cpp") and not name.endswith("_windows.cpp")
-             and not name.startswith("stackswitch_") and name != "symbolversions.cpp"]
-    return [f"translator/{name}" for name in names + stack_switch()]
-
-
-def public_headers():
-    """A folder holding <vantrel/vantrel.h> as it is installed."""
-    folder = os.path.join(HERE, BUILD_BASE, "include")
-    link = os.path.join(folder, "vantrel")
-    if not os.path.isdir(link):
-        os.makedirs(folder, exist_ok=True)
-        os.symlink(os.path.join(HERE, "translator"), link)
-    return folder
+    sources = []
+    for part, extra in (("src", []), ("stack", stack_switch())):
+        folder = os.path.join(HERE, "translator", part)
+        names = [name for name in sorted(os.listdir(folder))
+                 if name.endswith(".cpp") and not name.endswith("_windows.cpp")
+                 and name != "symbolversions.cpp"]
+        sources += [f"translator/{part}/{name}" for name in names + extra]
+    return sources
 
 
 def exports_only_the_entry():
@@ -104,7 +98,7 @@ setup(
         Extension(
             "vantrel._vantrel",
             sources=["python/vantrelmodule.c"] + core_sources(),
-            include_dirs=["translator", public_headers()],
+            include_dirs=["translator/include", "translator/src", "translator/stack"],
             extra_link_args=exports_only_the_entry(),
             language="c++",
         )

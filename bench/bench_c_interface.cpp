@@ -10,7 +10,7 @@
 #include "benchinputs.h"
 #include "harness.h"
 #include "referencetranslator.h"
-#include "vantrel.h"
+#include <vantrel/vantrel.h>
 
 #include <QString>
 

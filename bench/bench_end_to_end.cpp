@@ -1,6 +1,6 @@
 #include "benchinputs.h"
 #include "harness.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "benchinputs.h"
-#include "translateinfix.h"
-#include "translation.h"
-#include "vantrel.h"
+#include <vantrel/translateinfix.h>
+#include <vantrel/translation.h>
+#include <vantrel/vantrel.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "benchinputs.h"
 #include "countingmalloc.h"
 #include "harness.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // Each figure is the median of several runs. The bounds and the exit status mean what harness.h
 // says.
 #include "harness.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // no bounds; its exit status means what harness.h says.
 #include "harness.h"
 #include "nestings.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "benchinputs.h"
 #include "harness.h"
 #include "referencetranslator.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include "output.h"
 #include "system.h"
 #include "text.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "filter.h"
 #include "system.h"
 #include "text.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QByteArray>
 #include <QList>

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 DlgVantrel::DlgVantrel()
 {

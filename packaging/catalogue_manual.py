@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The manual vantrel(7)'s list of messages, made from the catalogue translator/catalogue.def.
+"""The manual vantrel(7)'s list of messages, made from the catalogue translator/src/catalogue.def.
 
     catalogue_manual.py CATALOGUE MANUAL          rewrites the list in MANUAL
     catalogue_manual.py --check CATALOGUE MANUAL  fails when MANUAL's list is not the catalogue's
@@ -10,7 +10,7 @@ The list stands between the lines BEGIN and END below; the rest of the manual is
 import re
 import sys
 
-BEGIN = '.\\" The messages, made from translator/catalogue.def by packaging/catalogue_manual.py.\n'
+BEGIN = '.\\" The messages, made from translator/src/catalogue.def by packaging/catalogue_manual.py.\n'
 END = '.\\" End of the messages.\n'
 
 KINDS = {"Error": "An error", "Note": "A note", "Warning": "A warning"}

@@ -2,7 +2,7 @@
 // same text both must give the same postfix text.
 #include "dlgvantrel.h"
 #include "testsupport.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,10 +8,10 @@
 #include "nestings.h"
 #include "reasoncases.h"
 #include "stackroom.h"
-#include "translation.h"
 #include "translation_testing.h"
 #include "translatorcases.h"
-#include "vantrel.h"
+#include <vantrel/translation.h>
+#include <vantrel/vantrel.h>
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "benchinputs.h"
 #include "plaintranslator.h"
 #include "referencetranslator.h"
-#include "translateinfix.h"
 #include "translatorcases.h"
+#include <vantrel/translateinfix.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Checks the help page: every example it shows must be exactly what the translator writes,
 // and the page must stand on its own without scripts or outside resources.
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <array>
 

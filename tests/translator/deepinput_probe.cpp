@@ -27,7 +27,7 @@
 // or "wrong" for any other answer.
 
 #include "stacksegment.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QString>
 

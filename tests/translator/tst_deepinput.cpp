@@ -5,7 +5,7 @@
 
 #include "stacksegment.h"
 #include "testsupport.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QProcess>
 #include <QtTest>

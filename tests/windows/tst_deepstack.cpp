@@ -2,7 +2,7 @@
 // program's link makes 1 MiB, and a thread's of 256 KiB.
 #include "stacks.h"
 #include "testsupport.h"
-#include "translateinfix.h"
+#include <vantrel/translateinfix.h>
 
 #include <QTest>
 

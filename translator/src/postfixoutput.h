@@ -8,7 +8,7 @@
 // tst_translator's rows that compare memoised and plain translations and its linear-time
 // families, and by the fuzzer's comparison of both paths.
 
-#include "translation.h"
+#include <vantrel/translation.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The C interface: UTF-8 in and out, status codes for every outcome, no exception across it.
 
-#include "vantrel.h"
+#include <vantrel/vantrel.h>
 
-#include "translation.h"
 #include "translation_testing.h"
+#include <vantrel/translation.h>
 
 #include <algorithm>
 #include <cstddef>

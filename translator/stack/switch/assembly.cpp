@@ -1,6 +1,6 @@
 #include "stacksegment.h"
 
-// In stackswitch_<architecture>.S: calls entry(data) with the stack pointer at top, which is
+// In <architecture>.S: calls entry(data) with the stack pointer at top, which is
 // aligned to 16 bytes, and keeps the caller's frame where the frame description names it.
 extern "C" void vantrel_stack_switch(void *data, void (*entry)(void *), void *top);
 

@@ -3,7 +3,7 @@
 // Switches for the project's own tests, fuzzer and benchmarks; not installed, and not exported
 // from the shared library: they link the static one.
 
-#include "translation.h"
+#include <vantrel/translation.h>
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // structure, and they are the default. Only the shared library has these; a program that links
 // the static one is built against the header it links with.
 
-#include "vantrel.h"
+#include <vantrel/vantrel.h>
 
 #include <cstddef>
 #include <cstring>

@@ -535,37 +535,6 @@ bool isExponentLetter(char16_t c)
     return c == u'e' || c == u'E' || c == u'd' || c == u'D';
 }
 
-// The raw text read as the rules read it, white space skipped, with the raw position of each
-// character.
-class RawReader
-{
-public:
-    explicit RawReader(std::u16string_view raw) : m_raw(raw) { skipWhiteSpace(); }
-
-    char16_t peek() const { return m_at < m_raw.size() ? m_raw[m_at] : u'\0'; }
-    std::ptrdiff_t position() const { return std::ptrdiff_t(m_at); }
-    bool atEnd() const { return m_at >= m_raw.size(); }
-
-    // Moves past one character and the white space after it; tells whether there was some.
-    bool advance()
-    {
-        ++m_at;
-        const std::size_t before = m_at;
-        skipWhiteSpace();
-        return m_at != before;
-    }
-
-private:
-    void skipWhiteSpace()
-    {
-        while (m_at < m_raw.size() && isRemovedWhiteSpace(m_raw[m_at]))
-            ++m_at;
-    }
-
-    std::u16string_view m_raw;
-    std::size_t m_at = 0;
-};
-
 // One name or number of the raw text: where it begins and ends, and whether white space lies
 // inside it.
 struct Token
@@ -593,120 +562,233 @@ void writeToken(Words &words, std::u16string_view raw, const Token &token, bool 
 
 } // namespace
 
+// How the quick look below classes the characters of ASCII.
+enum Class : unsigned char { Other, Space, Letter, ExponentLetter, Digit, Point, NameStart };
+
+constexpr auto classes = [] {
+    struct Table
+    {
+        unsigned char of[128] = {};
+    } table;
+    for (char c : {' ', '\t', '\r', '\n'})
+        table.of[int(c)] = Space;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table.of[c] = table.of[c - 'a' + 'A'] = Letter;
+    for (char c : {'e', 'E', 'd', 'D'})
+        table.of[int(c)] = ExponentLetter;
+    for (int c = '0'; c <= '9'; ++c)
+        table.of[c] = Digit;
+    table.of[int('.')] = Point;
+    table.of[int('%')] = table.of[int('#')] = NameStart;
+    return table;
+}();
+
+// Whether the text may hold something to warn about: one quick pass that rules out almost every
+// ordinary input, so that only the others pay for the close reading. It may say yes where there
+// is nothing, never no where there is something.
+bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name))
+{
+    constexpr std::size_t notAFunction = 7; // longer than every function's name
+    const char16_t *const text = raw.data();
+    const std::size_t size = raw.size();
+    const auto classOf = [&](std::size_t at) {
+        return at < size && text[at] < 128 ? unsigned(classes.of[text[at]]) : unsigned(Other);
+    };
+    bool inToken = false;      // the last character that is not white space is a name's or a
+    bool inNumber = false;     // number's
+    bool spaceAfterIt = false; // and white space follows it
+    std::size_t letters = 0;   // the name's letters, or notAFunction for a name of others
+    bool pointInPart = false;  // the number's current part has a point
+    bool digitsInPart = false; // and digits
+    std::size_t tokenEnd = 0;  // just past the token's last character
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned kind = classOf(i);
+        if (kind == Space) {
+            spaceAfterIt = true;
+            continue;
+        }
+        if (kind != Other && inToken && spaceAfterIt)
+            return true; // white space inside a name or a number
+        spaceAfterIt = false;
+        if (kind == Other) {
+            if (inNumber && !digitsInPart)
+                return true; // a number without digits
+            if (letters >= 2 && letters < notAFunction && text[i] != u'(' &&
+                argumentsOf(raw.substr(tokenEnd - letters, letters)) > 0)
+                return true; // a function's name without "("
+            inToken = inNumber = false;
+            letters = 0;
+            continue;
+        }
+        if (inNumber && kind == ExponentLetter) {
+            // An exponent: after its letter and an optional sign, digits.
+            if (!digitsInPart)
+                return true;
+            std::size_t next = i + 1;
+            if (next < size && (text[next] == u'+' || text[next] == u'-'))
+                ++next;
+            if (classOf(next) != Digit)
+                return true;
+            i = next - 1;
+            pointInPart = digitsInPart = false;
+            continue;
+        }
+        tokenEnd = i + 1;
+        if (inNumber && (kind == Digit || kind == Point)) {
+            if (kind == Point && pointInPart)
+                return true; // a second point
+            (kind == Point ? pointInPart : digitsInPart) = true;
+            continue;
+        }
+        if (inToken && !inNumber && kind != Point && kind != NameStart) {
+            // The name goes on.
+            letters = kind == Digit || letters == 0 ? notAFunction : letters + 1;
+            continue;
+        }
+        // A name or a number begins.
+        inToken = true;
+        inNumber = kind == Digit || kind == Point;
+        letters = kind == Letter || kind == ExponentLetter ? 1 : notAFunction;
+        pointInPart = kind == Point;
+        digitsInPart = kind == Digit;
+        if (inNumber)
+            letters = 0;
+    }
+    return (inNumber && !digitsInPart) ||
+           (letters >= 2 && letters < notAFunction &&
+            argumentsOf(raw.substr(tokenEnd - letters, letters)) > 0);
+}
+
 std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
                          void (*report)(const FoundWarning &warning, void *context),
                          void *context) noexcept
 {
+    if (!mayHaveWarnings(raw, argumentsOf))
+        return 0;
     std::size_t count = 0;
-    char buffer[160];
     const auto warn = [&](Message message, std::ptrdiff_t position,
                           std::initializer_list<Argument> arguments, bool other = false) {
+        char buffer[160];
         Words words(buffer, sizeof buffer);
         const CatalogueRow &row = rowOf(message);
         compose(words, other ? row.otherSentence : row.sentence, arguments);
         report({message, position, buffer}, context);
         ++count;
     };
-    RawReader reader(raw);
-    while (!reader.atEnd()) {
-        const char16_t first = reader.peek();
+    // One pass over the text, as cheap as a pass can be where nothing is found: the words are
+    // made only for a warning.
+    const char16_t *const text = raw.data();
+    const std::ptrdiff_t size = std::ptrdiff_t(raw.size());
+    const auto contentFrom = [&](std::ptrdiff_t at) {
+        while (at < size && text[at] <= u' ' && isRemovedWhiteSpace(text[at]))
+            ++at;
+        return at;
+    };
+    const auto at = [&](std::ptrdiff_t position) {
+        return position < size ? text[position] : u'\0';
+    };
+    std::ptrdiff_t i = 0;
+    while (i < size) {
+        const char16_t first = text[i];
         Token token;
-        token.from = reader.position();
-        const auto take = [&] {
-            const std::ptrdiff_t at = reader.position();
-            if (reader.advance() && token.firstSpace < 0)
-                token.firstSpace = at + 1;
-            token.to = at + 1;
+        token.from = i;
+        // Takes the character at next as the token's, noting white space before it.
+        const auto take = [&](std::ptrdiff_t next) {
+            if (next != token.to && token.firstSpace < 0)
+                token.firstSpace = token.to;
+            token.to = next + 1;
         };
-        const auto dropTrailingSpace = [&] {
-            // White space after the token's last character is not inside it.
-            if (token.firstSpace >= token.to)
-                token.firstSpace = -1;
-        };
-        char tokenBuffer[Words::shortenedLength * 4 + 8];
-        char writtenBuffer[Words::shortenedLength * 4 + 8];
         if (isLetter(first) || first == u'%' || first == u'#') {
-            take();
-            bool onlyLetters = true;
+            token.to = i + 1;
+            bool onlyLetters = isLetter(first);
             std::ptrdiff_t firstPartEnd = -1; // where the name's first written part ends
-            while (isLetter(reader.peek()) || isDigit(reader.peek())) {
-                if (token.firstSpace >= 0 && firstPartEnd < 0)
+            std::ptrdiff_t next = contentFrom(token.to);
+            while (isLetter(at(next)) || isDigit(at(next))) {
+                if (next != token.to && firstPartEnd < 0)
                     firstPartEnd = token.to;
-                onlyLetters = onlyLetters && isLetter(reader.peek());
-                take();
+                onlyLetters = onlyLetters && isLetter(text[next]);
+                take(next);
+                next = contentFrom(token.to);
             }
-            dropTrailingSpace();
-            if (reader.peek() == u'(' && onlyLetters)
+            i = token.to;
+            if (at(next) == u'(' && onlyLetters)
                 continue; // a call
-            // Most names are written whole and name no function: nothing to say of them.
-            const bool namesFunction =
-                token.firstSpace < 0 &&
-                argumentsOf(
-                    raw.substr(std::size_t(token.from), std::size_t(token.to - token.from))) > 0;
-            if (token.firstSpace < 0 && !namesFunction)
-                continue;
-            Words name(tokenBuffer, sizeof tokenBuffer);
-            writeToken(name, raw, token, false);
-            if (token.firstSpace >= 0) {
-                Words written(writtenBuffer, sizeof writtenBuffer);
-                writeToken(written, raw, token, true);
-                // A function's name and its argument, written apart.
-                const std::u16string_view head =
-                    raw.substr(std::size_t(token.from), std::size_t(firstPartEnd - token.from));
-                if (firstPartEnd > 0 && argumentsOf(head) == 1) {
-                    Token rest = token;
-                    rest.from = token.firstSpace;
-                    while (isRemovedWhiteSpace(raw[std::size_t(rest.from)]))
-                        ++rest.from;
-                    char suggestionBuffer[Words::shortenedLength * 4 + 8];
-                    Words suggestion(suggestionBuffer, sizeof suggestionBuffer);
-                    suggestion << head << "(";
-                    writeToken(suggestion, raw, rest, false);
-                    suggestion << ")";
-                    warn(Message::SpacesJoinNames, token.from,
-                         {{"written", written.text()},
-                          {"name", name.text()},
-                          {"suggestion", suggestion.text()}},
-                         true);
-                } else {
-                    warn(Message::SpacesJoinNames, token.from,
-                         {{"written", written.text()}, {"name", name.text()}});
+            const std::ptrdiff_t length = token.to - token.from;
+            if (token.firstSpace < 0) {
+                // The functions' names have two to six letters.
+                if (length >= 2 && length <= 6 && onlyLetters &&
+                    argumentsOf(raw.substr(std::size_t(token.from), std::size_t(length))) > 0) {
+                    warn(Message::FunctionNameAsVariable, token.from,
+                         {{"name", raw.substr(std::size_t(token.from), std::size_t(length))}});
                 }
-            } else if (namesFunction) {
-                warn(Message::FunctionNameAsVariable, token.from, {{"name", name.text()}});
+                continue;
+            }
+            char nameBuffer[Words::shortenedLength * 4 + 8];
+            char writtenBuffer[Words::shortenedLength * 4 + 8];
+            Words name(nameBuffer, sizeof nameBuffer);
+            Words written(writtenBuffer, sizeof writtenBuffer);
+            writeToken(name, raw, token, false);
+            writeToken(written, raw, token, true);
+            // A function's name and its argument, written apart.
+            const std::u16string_view head =
+                raw.substr(std::size_t(token.from), std::size_t(firstPartEnd - token.from));
+            if (argumentsOf(head) == 1) {
+                Token rest = token;
+                rest.from = contentFrom(firstPartEnd);
+                char suggestionBuffer[Words::shortenedLength * 4 + 8];
+                Words suggestion(suggestionBuffer, sizeof suggestionBuffer);
+                suggestion << head << "(";
+                writeToken(suggestion, raw, rest, false);
+                suggestion << ")";
+                warn(Message::SpacesJoinNames, token.from,
+                     {{"written", written.text()},
+                      {"name", name.text()},
+                      {"suggestion", suggestion.text()}},
+                     true);
+            } else {
+                warn(Message::SpacesJoinNames, token.from,
+                     {{"written", written.text()}, {"name", name.text()}});
             }
             continue;
         }
         if (isDigit(first) || first == u'.') {
             // As the number rule reads it: digits and points, then exponents.
+            token.to = i;
             int points = 0, digits = 0;
-            bool mantissaHasDigits = true, severalPoints = false, emptyExponent = false;
-            bool inMantissa = true;
+            bool severalPoints = false, emptyExponent = false;
+            std::ptrdiff_t next = i;
             const auto digitsAndPoints = [&] {
                 points = 0;
                 digits = 0;
-                while (isDigit(reader.peek()) || reader.peek() == u'.') {
-                    (reader.peek() == u'.' ? points : digits) += 1;
-                    take();
+                while (isDigit(at(next)) || at(next) == u'.') {
+                    (text[next] == u'.' ? points : digits) += 1;
+                    take(next);
+                    next = contentFrom(token.to);
                 }
                 severalPoints = severalPoints || points > 1;
             };
             digitsAndPoints();
-            mantissaHasDigits = digits > 0;
-            while (isExponentLetter(reader.peek())) {
+            const bool mantissaHasDigits = digits > 0;
+            bool inMantissa = true;
+            while (isExponentLetter(at(next))) {
                 inMantissa = false;
-                take();
-                if (reader.peek() == u'+' || reader.peek() == u'-')
-                    take();
+                take(next);
+                next = contentFrom(token.to);
+                if (at(next) == u'+' || at(next) == u'-') {
+                    take(next);
+                    next = contentFrom(token.to);
+                }
                 digitsAndPoints();
                 emptyExponent = emptyExponent || digits == 0;
             }
-            dropTrailingSpace();
+            i = token.to;
             if (token.firstSpace < 0 && mantissaHasDigits && !severalPoints && !emptyExponent)
-                continue; // a plain number, the usual case
-            Words number(tokenBuffer, sizeof tokenBuffer);
+                continue;
+            char numberBuffer[Words::shortenedLength * 4 + 8];
+            Words number(numberBuffer, sizeof numberBuffer);
             writeToken(number, raw, token, false);
             if (token.firstSpace >= 0) {
+                char writtenBuffer[Words::shortenedLength * 4 + 8];
                 Words written(writtenBuffer, sizeof writtenBuffer);
                 writeToken(written, raw, token, true);
                 warn(Message::SpacesJoinNumbers, token.from,
@@ -716,12 +798,12 @@ std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16str
                      inMantissa);
             } else if (severalPoints) {
                 warn(Message::SeveralDecimalPoints, token.from, {{"number", number.text()}});
-            } else if (emptyExponent) {
+            } else {
                 warn(Message::EmptyExponent, token.from, {{"number", number.text()}});
             }
             continue;
         }
-        reader.advance();
+        ++i;
     }
     return count;
 }

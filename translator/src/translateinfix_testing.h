@@ -2,8 +2,8 @@
 
 // The Qt layer's switches for the project's own tests, fuzzer and benchmarks; not installed.
 
-#include "translateinfix.h"
 #include "translation_testing.h"
+#include <vantrel/translateinfix.h>
 
 namespace vantrel::testing {
 

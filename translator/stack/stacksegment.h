@@ -1,9 +1,9 @@
 #pragma once
 
 // Fresh stack segments and the switch onto them: what the stack room needs from the platform.
-// Each platform maps segments in a file of its own (stacksegment_posix.cpp,
-// stacksegment_windows.cpp), and each architecture switches in a file of its own
-// (stackswitch_<architecture>.S, or stackswitch_portable.cpp elsewhere); CMake picks them.
+// Each platform maps segments in a file of its own (segment_posix.cpp, segment_windows.cpp), and
+// each architecture switches in a file of its own (switch/<architecture>.S, or
+// switch/portable.cpp elsewhere); CMake picks them.
 
 #include <cstddef>
 #include <cstdint>
