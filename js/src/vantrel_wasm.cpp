@@ -1,7 +1,7 @@
 // The entries the JavaScript package calls, over the C interface. One translation's result
 // lives here between calls, so JavaScript reads it in place and releases it with the next call.
 
-#include "vantrel.h"
+#include <vantrel/vantrel.h>
 
 #include <cstddef>
 #include <cstdint>
