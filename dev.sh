@@ -4,9 +4,10 @@
 # (./dev.sh windows). Each installs what this machine is missing with apt-get first.
 #
 # The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
-# with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/), wasm
-# (WebAssembly with emscripten: the npm package and the page, build-wasm/) and
-# windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
+# with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/), core
+# (the core alone, deep input on the caller's stack, build-core/), wasm (WebAssembly with
+# emscripten: the npm package and the page, build-wasm/) and windows (build-windows/), the last
+# whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
 #   build-windows-qt/), or a Qt that an earlier ./dev.sh windows left in build-windows-qt/.
 # Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
@@ -231,7 +232,7 @@ start)
     ;;
 test)
     install_missing "${test_packages[@]}"
-    for preset in qt6 qt5 asan fuzz; do
+    for preset in qt6 qt5 asan fuzz core; do
         tree "$preset"
     done
     # The npm package and the page: WebAssembly, tested in node and in headless Chromium.

@@ -259,7 +259,7 @@ private:
             result = translateInfixDetailed(text);
             if (result.accepted()) {
                 putAnswer(result.postfix);
-                if (m_style.warnings)
+                if (m_style.warnings && result.warningCount > 0)
                     warnAbout(text);
                 return;
             }

@@ -11,13 +11,15 @@
 The postfix text begins with a space, and function calls and conditionals add one of their own;
 the spaces are part of the result. translate raises TranslationError, a ValueError, for an input
 that is not one complete input of the language; translate_detailed says why without raising.
+An accepted input that is most likely mistyped ("sin x", read as the name sinx) gives a
+TranslationWarning through the warnings module, and the same answer.
 Translations run without the GIL, so threads translate in parallel, and a TranslationError
 pickles, so process pools can map translate too.
 
 The language and every reason an input may be refused: man 7 vantrel.
 """
 
-from dataclasses import dataclass
+from dataclasses import dataclass, fields
 from typing import Any, Dict, Optional, Tuple
 
 from . import _vantrel
@@ -210,6 +212,19 @@ def translate_detailed(text: str) -> Translation:
     See Translation for the fields, and man 7 vantrel for the language and every reason.
     """
     postfix, refusal = _translate_detailed(text)
+    # The frozen dataclass's __init__ sets each field through object.__setattr__, which costs more
+    # than the translation of a short input; the fields go straight into the new object instead.
+    translation = _new_translation(Translation)
+    values = translation.__dict__
     if refusal is None:
-        return Translation(postfix)
-    return Translation(None, *refusal)
+        values.update(_ACCEPTED_FIELDS)
+        values["postfix"] = postfix
+    else:
+        values["postfix"] = None
+        values.update(zip(_REFUSAL_FIELDS, refusal))
+    return translation
+
+
+_new_translation = object.__new__
+_ACCEPTED_FIELDS = {field.name: field.default for field in fields(Translation)}
+_REFUSAL_FIELDS = tuple(field.name for field in fields(Translation))[1:]

@@ -3,8 +3,10 @@
 // allocation failures. The translator nests by switching to stack segments of its own on the
 // caller's thread, and must leave nothing behind that any of these could trip over.
 
+#include "stackroom.h"
 #include "stacksegment.h"
 #include "testsupport.h"
+#include "workingmemory.h"
 #include <vantrel/translateinfix.h>
 
 #include <QProcess>
@@ -265,7 +267,8 @@ void TestDeepInput::coroutine()
 #endif
 }
 
-// The stack segments of a translation are gone when it returns.
+// The stack segments of a translation are gone when it returns, but for those the thread keeps;
+// with the working memory it keeps, that is all that stays.
 void TestDeepInput::nothingStaysResident()
 {
 #if defined(Q_OS_LINUX)
@@ -273,6 +276,10 @@ void TestDeepInput::nothingStaysResident()
         QSKIP("AddressSanitizer keeps freed memory in quarantine");
     const QString input = nestedInput(calls, deep);
     const QString expected = nestedOutput(calls, deep);
+#if defined(__GLIBC__)
+    // What the heap holds freed before the translation is not counted against it either.
+    malloc_trim(0);
+#endif
     const long before = residentKiB();
     QVERIFY(translateInfix(input) == expected);
 #if defined(__GLIBC__)
@@ -281,8 +288,12 @@ void TestDeepInput::nothingStaysResident()
 #endif
     const long after = residentKiB();
     QVERIFY(before > 0);
-    // A million levels take over 500 MB of stack while they are translated.
-    QVERIFY2(after - before < 32 * 1024,
+    // A million levels take over 500 MB of stack while they are translated. What the thread
+    // keeps stays, with room for the heap's own bookkeeping.
+    const long keptKiB = long(vantrel::internal::StackRoom::keptPerThread +
+                              vantrel::internal::WorkingMemory::keptPerThread) /
+                         1024;
+    QVERIFY2(after - before < keptKiB + 2048,
              qPrintable(QString("%1 KiB before, %2 KiB after").arg(before).arg(after)));
 #else
     QSKIP("resident memory is read from /proc");

@@ -200,6 +200,7 @@ void TestTranslator::warnings()
     QVERIFY(detailed.code.isEmpty());
     const QList<InfixWarning> found = infixWarnings(input);
     QCOMPARE(found.size(), count);
+    QCOMPARE(detailed.warningCount, qsizetype(count));
     const InfixWarning &first = found.first();
     QCOMPARE(first.code, code);
     QCOMPARE(first.message, message);
@@ -221,6 +222,7 @@ void TestTranslator::noWarnings()
     QFETCH(QString, input);
     QVERIFY(!translateInfix(input).isEmpty());
     QCOMPARE(infixWarnings(input).size(), 0);
+    QCOMPARE(translateInfixDetailed(input).warningCount, 0);
 }
 
 // Deep input keeps its own words, and an accepted one has none.

@@ -562,8 +562,11 @@ void writeToken(Words &words, std::u16string_view raw, const Token &token, bool 
 
 } // namespace
 
-// How the quick look below classes the characters of ASCII.
-enum Class : unsigned char { Other, Space, Letter, ExponentLetter, Digit, Point, NameStart };
+namespace {
+
+// How the quick look below classes the characters of ASCII: what it passes by, and what makes
+// it look around.
+enum Class : unsigned char { Plain, Digit, Space, Letter, ExponentLetter, Point, NameStart };
 
 constexpr auto classes = [] {
     struct Table
@@ -584,86 +587,107 @@ constexpr auto classes = [] {
 }();
 
 // Whether the text may hold something to warn about: one quick pass that rules out almost every
-// ordinary input, so that only the others pay for the close reading. It may say yes where there
-// is nothing, never no where there is something.
-bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name))
+// ordinary input, so that only the others pay for the close reading. It passes by digits and
+// operators, and looks around only at white space, points, exponents and names; it may say yes
+// where there is nothing, never no where there is something. Accepted input is ASCII.
+} // namespace
+
+bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name)) noexcept
 {
-    constexpr std::size_t notAFunction = 7; // longer than every function's name
     const char16_t *const text = raw.data();
-    const std::size_t size = raw.size();
-    const auto classOf = [&](std::size_t at) {
-        return at < size && text[at] < 128 ? unsigned(classes.of[text[at]]) : unsigned(Other);
+    const std::ptrdiff_t size = std::ptrdiff_t(raw.size());
+    const auto classOf = [&](std::ptrdiff_t at) {
+        return at >= 0 && at < size && text[at] < 128 ? unsigned(classes.of[text[at]])
+                                                      : unsigned(Plain);
     };
-    bool inToken = false;      // the last character that is not white space is a name's or a
-    bool inNumber = false;     // number's
-    bool spaceAfterIt = false; // and white space follows it
-    std::size_t letters = 0;   // the name's letters, or notAFunction for a name of others
-    bool pointInPart = false;  // the number's current part has a point
-    bool digitsInPart = false; // and digits
-    std::size_t tokenEnd = 0;  // just past the token's last character
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned kind = classOf(i);
-        if (kind == Space) {
-            spaceAfterIt = true;
-            continue;
-        }
-        if (kind != Other && inToken && spaceAfterIt)
-            return true; // white space inside a name or a number
-        spaceAfterIt = false;
-        if (kind == Other) {
-            if (inNumber && !digitsInPart)
-                return true; // a number without digits
-            if (letters >= 2 && letters < notAFunction && text[i] != u'(' &&
-                argumentsOf(raw.substr(tokenEnd - letters, letters)) > 0)
-                return true; // a function's name without "("
-            inToken = inNumber = false;
-            letters = 0;
-            continue;
-        }
-        if (inNumber && kind == ExponentLetter) {
-            // An exponent: after its letter and an optional sign, digits.
-            if (!digitsInPart)
-                return true;
-            std::size_t next = i + 1;
-            if (next < size && (text[next] == u'+' || text[next] == u'-'))
+    const auto inToken = [](unsigned kind) { return kind != Plain && kind != Space; };
+    const auto isSign = [&](std::ptrdiff_t at) {
+        return at >= 0 && at < size && (text[at] == u'+' || text[at] == u'-');
+    };
+    for (std::ptrdiff_t i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 128)
+            return true;
+        const unsigned kind = classes.of[c];
+        if (kind <= Digit)
+            continue; // the usual case
+        switch (kind) {
+        case Space: {
+            std::ptrdiff_t next = i + 1;
+            while (classOf(next) == Space)
                 ++next;
-            if (classOf(next) != Digit)
+            const unsigned before = classOf(i - 1), after = classOf(next);
+            // Inside a name or a number, or between an exponent's letter, sign and digits.
+            if (inToken(before) && inToken(after))
+                return true;
+            if ((before == ExponentLetter && isSign(next)) ||
+                (isSign(i - 1) && (after == Digit || after == Point)))
                 return true;
             i = next - 1;
-            pointInPart = digitsInPart = false;
-            continue;
+            break;
         }
-        tokenEnd = i + 1;
-        if (inNumber && (kind == Digit || kind == Point)) {
-            if (kind == Point && pointInPart)
-                return true; // a second point
-            (kind == Point ? pointInPart : digitsInPart) = true;
-            continue;
+        case Point: {
+            // A second point in a number's part, or a point without a digit beside it.
+            std::ptrdiff_t back = i - 1;
+            while (classOf(back) == Digit)
+                --back;
+            if (classOf(back) == Point)
+                return true;
+            if (classOf(i - 1) != Digit && classOf(i + 1) != Digit)
+                return true;
+            break;
         }
-        if (inToken && !inNumber && kind != Point && kind != NameStart) {
-            // The name goes on.
-            letters = kind == Digit || letters == 0 ? notAFunction : letters + 1;
-            continue;
+        default: {
+            // A name, or an exponent's letter after a number's digits.
+            if (kind == NameStart)
+                break;
+            const unsigned before = classOf(i - 1);
+            if (kind == ExponentLetter && (before == Digit || before == Point)) {
+                // A number's exponent where the digits and points before it begin the token, a
+                // name's letter where a letter begins it; after another exponent it could be
+                // either, and the close reading decides.
+                std::ptrdiff_t back = i - 1;
+                while (classOf(back) == Digit || classOf(back) == Point)
+                    --back;
+                const unsigned stop = classOf(back);
+                if (stop == ExponentLetter || (isSign(back) && classOf(back - 1) == ExponentLetter))
+                    return true;
+                if (stop != Letter && stop != NameStart) {
+                    // An exponent: after its letter and an optional sign, digits.
+                    std::ptrdiff_t next = i + 1;
+                    if (isSign(next))
+                        ++next;
+                    if (classOf(next) != Digit)
+                        return true;
+                    i = next;
+                    break;
+                }
+            }
+            // A run of letters: perhaps a function's name without "(".
+            std::ptrdiff_t end = i + 1;
+            for (unsigned k = classOf(end); k == Letter || k == ExponentLetter; k = classOf(end))
+                ++end;
+            const std::ptrdiff_t letters = end - i;
+            std::ptrdiff_t next = end;
+            while (classOf(next) == Space)
+                ++next;
+            if (letters >= 2 && letters <= 6 && classOf(end) != Digit &&
+                (next >= size || text[next] != u'(') && !inToken(before) &&
+                argumentsOf(raw.substr(std::size_t(i), std::size_t(letters))) > 0)
+                return true;
+            i = end - 1;
+            break;
         }
-        // A name or a number begins.
-        inToken = true;
-        inNumber = kind == Digit || kind == Point;
-        letters = kind == Letter || kind == ExponentLetter ? 1 : notAFunction;
-        pointInPart = kind == Point;
-        digitsInPart = kind == Digit;
-        if (inNumber)
-            letters = 0;
+        }
     }
-    return (inNumber && !digitsInPart) ||
-           (letters >= 2 && letters < notAFunction &&
-            argumentsOf(raw.substr(tokenEnd - letters, letters)) > 0);
+    return false;
 }
 
 std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
-                         void (*report)(const FoundWarning &warning, void *context),
-                         void *context) noexcept
+                         void (*report)(const FoundWarning &warning, void *context), void *context,
+                         bool quickLookFirst) noexcept
 {
-    if (!mayHaveWarnings(raw, argumentsOf))
+    if (quickLookFirst && !mayHaveWarnings(raw, argumentsOf))
         return 0;
     std::size_t count = 0;
     const auto warn = [&](Message message, std::ptrdiff_t position,

@@ -49,9 +49,14 @@ struct FoundWarning
 
 // Finds what the raw text of an accepted input holds that a person most likely mistyped, in
 // the order of the text, and passes each to report. Returns how many it found. Allocates
-// nothing.
+// nothing. It takes a quick look first, and reads closely only where that may find something;
+// the tests read closely without it to hold the quick look to that.
 std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
-                         void (*report)(const FoundWarning &warning, void *context),
-                         void *context) noexcept;
+                         void (*report)(const FoundWarning &warning, void *context), void *context,
+                         bool quickLookFirst = true) noexcept;
+
+// The quick look: false only where the text holds nothing to warn about.
+bool mayHaveWarnings(std::u16string_view raw,
+                     int (*argumentsOf)(std::u16string_view name)) noexcept;
 
 } // namespace vantrel::internal

@@ -6,7 +6,7 @@
 // Guarantee: a call takes its working memory in one block, sized from the input's length before
 // the rules start, and a thread keeps the block of its last call for the next one when it is no
 // larger than keptPerThread (1 MiB; given back when the thread ends), so that calls on inputs up
-// to about 128 KB take no memory from the system at all once a thread has made one. A larger
+// to about 100 KB take no memory from the system at all once a thread has made one. A larger
 // block goes back to malloc when the call returns. Nothing else stays behind. Held by
 // tst_translatorparts' working memory rows and tst_deepinput's resident memory test.
 //

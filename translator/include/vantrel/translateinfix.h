@@ -56,6 +56,8 @@ struct InfixTranslation
     QString code;
     QString relatedCode;
     qsizetype offset = 0;
+    // Accepted input: how many warnings infixWarnings would give.
+    qsizetype warningCount = 0;
 
     bool accepted() const { return !postfix.isEmpty(); }
 };
@@ -141,6 +143,7 @@ inline InfixTranslation translateInfixDetailed(const QString &infix)
     if (diagnosis.relatedCode)
         result.relatedCode = QString::fromLatin1(diagnosis.relatedCode);
     result.offset = qsizetype(diagnosis.offset);
+    result.warningCount = qsizetype(diagnosis.warningCount);
     return result;
 }
 
