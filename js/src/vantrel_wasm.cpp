@@ -3,6 +3,9 @@
 
 #include <vantrel/vantrel.h>
 
+#include "stackroom.h"
+#include "threadstack.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,13 +28,24 @@ static_assert(offsetof(vantrel_translation, warning_line) == 264, "layout");
 static_assert(offsetof(vantrel_translation, warning_column) == 268, "layout");
 static_assert(offsetof(vantrel_translation, warning) == 276, "layout");
 
-namespace vantrel::internal {
-extern std::size_t wasmLevelBudget;
+namespace {
+
+vantrel_translation lastResult;
+
+// The engine's stack, which bounds how deep the translator may recurse, is known to JavaScript
+// alone: the package tells the budget of nested constructs it allows, and the stack room, which
+// counts levels of its own size against the room it is given, gets the room that holds them.
+void allowLevels(std::size_t levels)
+{
+    using vantrel::internal::StackRoom;
+    static_assert(!VANTREL_STACK_SWITCHES, "WebAssembly has no stacks to switch to");
+    const std::size_t most = (std::size_t(-1) - StackRoom::reserve) / StackRoom::levelBytes;
+    const std::size_t allowed = levels < most ? levels : most;
+    vantrel::internal::threadstack::assumeRoom(StackRoom::reserve +
+                                               allowed * StackRoom::levelBytes);
 }
 
-namespace {
-vantrel_translation lastResult;
-}
+} // namespace
 
 extern "C" {
 
@@ -39,7 +53,7 @@ __attribute__((export_name("vantrel_wasm_translate"))) vantrel_translation *
 vantrel_wasm_translate(const char *utf8, std::size_t length, std::size_t levelBudget)
 {
     vantrel_translation_free(&lastResult);
-    vantrel::internal::wasmLevelBudget = levelBudget;
+    allowLevels(levelBudget);
     vantrel_translate(utf8, length, &lastResult);
     return &lastResult;
 }
@@ -50,7 +64,7 @@ __attribute__((export_name("vantrel_wasm_translate_utf16"))) vantrel_translation
 vantrel_wasm_translate_utf16(const std::uint16_t *text, std::size_t length, std::size_t levelBudget)
 {
     vantrel_translation_free(&lastResult);
-    vantrel::internal::wasmLevelBudget = levelBudget;
+    allowLevels(levelBudget);
     vantrel_translate_utf16(text, length, &lastResult);
     return &lastResult;
 }

@@ -55,7 +55,9 @@ public:
         {
             if (m_entry->end == wide)
                 return m_memo->wideKnown(m_position);
-            return {m_entry->end, {m_entry->from, m_entry->to, m_entry->overwritesThen}};
+            return {m_entry->end,
+                    {std::ptrdiff_t(m_entry->from), std::ptrdiff_t(m_entry->to),
+                     m_entry->overwritesThen}};
         }
         void remember(const Known &known)
         {
