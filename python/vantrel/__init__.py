@@ -11,6 +11,8 @@
 The postfix text begins with a space, and function calls and conditionals add one of their own;
 the spaces are part of the result. translate raises TranslationError, a ValueError, for an input
 that is not one complete input of the language; translate_detailed says why without raising.
+An accepted input that is most likely mistyped ("sin x", read as the name sinx) gives a
+TranslationWarning through the warnings module, and the same answer.
 Translations run without the GIL, so threads translate in parallel, and a TranslationError
 pickles, so process pools can map translate too.
 
