@@ -4,8 +4,8 @@
 # (./dev.sh windows). Each installs what this machine is missing with apt-get first.
 #
 # The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
-# with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/) and
-# windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
+# with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/), core
+# (the core alone, deep input on the caller's stack, build-core/) and windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
 #   build-windows-qt/), or a Qt that an earlier ./dev.sh windows left in build-windows-qt/.
 # Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
@@ -226,7 +226,7 @@ start)
     ;;
 test)
     install_missing "${test_packages[@]}"
-    for preset in qt6 qt5 asan fuzz; do
+    for preset in qt6 qt5 asan fuzz core; do
         tree "$preset"
     done
     # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each, and this

@@ -42,6 +42,10 @@ def stack_switch():
     return [f"switch/{switch}.S", "switch/assembly.cpp"]
 
 
+# The shared library's entries of earlier versions, and the stack backend none's files.
+NOT_IN_THE_MODULE = ("symbolversions.cpp", "stackroom_none.cpp", "threadstack.cpp")
+
+
 def core_sources():
     """The translator's core as the CMake build makes its static library on a POSIX system:
     every source but the other platforms', the switches not chosen and the shared library's
@@ -51,7 +55,7 @@ def core_sources():
         folder = os.path.join(HERE, "translator", part)
         names = [name for name in sorted(os.listdir(folder))
                  if name.endswith(".cpp") and not name.endswith("_windows.cpp")
-                 and name != "symbolversions.cpp"]
+                 and name not in NOT_IN_THE_MODULE]
         sources += [f"translator/{part}/{name}" for name in names + extra]
     return sources
 
@@ -99,6 +103,7 @@ setup(
             "vantrel._vantrel",
             sources=["python/vantrelmodule.c"] + core_sources(),
             include_dirs=["translator/include", "translator/src", "translator/stack"],
+            define_macros=[("VANTREL_STACK_SWITCHES", "1")],
             extra_link_args=exports_only_the_entry(),
             language="c++",
         )

@@ -401,10 +401,18 @@ void badArguments()
 // is read, never an exception, an abort or a translation of what lies beyond the text.
 void absurdLengths()
 {
+    // On a 64-bit machine: 2^59, 2^62 - 2 to 2^63 - 3 (where the allocator's array sizes
+    // overflow), PTRDIFF_MAX, and on to SIZE_MAX, whose one more overflows.
+    constexpr std::size_t most = std::size_t(-1);
     constexpr std::size_t lengths[] = {
-        std::size_t(1) << 60,       std::size_t(1) << 62,     (std::size_t(1) << 62) - 2,
-        (std::size_t(1) << 63) - 3, std::size_t(PTRDIFF_MAX), std::size_t(1) << 63,
-        std::size_t(-1) / 2 + 2,    std::size_t(-1) - 1,      std::size_t(-1),
+        vantrel::internal::longestInput + 1,
+        most / 4 - 1,
+        most / 4 + 1,
+        most / 2 - 2,
+        std::size_t(PTRDIFF_MAX),
+        most / 2 + 2,
+        most - 1,
+        most,
     };
     const char utf8[] = "1+2";
     const char16_t utf16[] = u"1+2";
@@ -424,6 +432,15 @@ void absurdLengths()
         if (core.accepted || !core.outOfMemory || !core.postfix.empty())
             fail("vantrel::translate" + what);
     }
+}
+
+using vantrel::internal::StackRoom;
+
+// An input's depth where any thread has room for it: with fresh segments, the depth itself;
+// built without them (the backend none), no more than a default thread's stack holds.
+constexpr std::size_t deepOnAnyThread(std::size_t levels)
+{
+    return StackRoom::freshSegments ? levels : std::min<std::size_t>(levels, 2000);
 }
 
 // levels nested sums, "1+(1+(...(1)...))", and their postfix text, built separately.
@@ -446,6 +463,7 @@ std::string nestedSumsPostfix(std::size_t levels)
     return text;
 }
 
+#if VANTREL_STACK_SWITCHES
 void deepInput(std::size_t levels)
 {
     if (viaC(nestedSums(levels)) != nestedSumsPostfix(levels))
@@ -454,6 +472,7 @@ void deepInput(std::size_t levels)
     if (viaC(parentheses) != " 1")
         fail("nested parentheses, " + std::to_string(levels) + " levels");
 }
+#endif
 
 // A thread keeps the working memory of its last call for the next one: calls of every size in
 // turn, and the whole case table again after them, give what fresh memory would.
@@ -468,7 +487,7 @@ void callsInTurn()
     }
     ranges += "1";
     rangesPostfix += " 1";
-    const std::size_t levels[] = {3, 120000, 10, 2000, 0, 40};
+    const std::size_t levels[] = {3, deepOnAnyThread(120000), 10, 2000, 0, 40};
     for (std::size_t level : levels) {
         if (viaC(nestedSums(level)) != nestedSumsPostfix(level))
             fail("nested sums, " + std::to_string(level) + " levels, in turn with others");
@@ -480,6 +499,7 @@ void callsInTurn()
     caseTable();
 }
 
+#if VANTREL_STACK_SWITCHES
 // Every nested form of the language as deep as its table says: the budget's promise, whatever the
 // compiler and optimisation.
 void deepForms()
@@ -491,7 +511,9 @@ void deepForms()
                  std::to_string(status));
     }
 }
+#endif
 
+#if VANTREL_STACK_SWITCHES
 struct DeepJob
 {
     std::size_t levels;
@@ -508,7 +530,6 @@ void *deepJob(void *data)
 // A caller stack just larger than what the translation may take of it.
 void smallCallerStack(std::size_t levels)
 {
-    using vantrel::internal::StackRoom;
     const long minimum = sysconf(_SC_THREAD_STACK_MIN);
     const std::size_t size =
         std::max<std::size_t>(StackRoom::callerStackUse + StackRoom::reserve + 16 * 1024,
@@ -530,6 +551,120 @@ void smallCallerStack(std::size_t levels)
     if (!job.translated)
         fail("nested sums on a " + std::to_string(size) + "-byte stack");
 }
+#endif
+
+#if !VANTREL_STACK_SWITCHES
+// Runs job on a thread with a stack of the given size (0: the default), and says whether it ran.
+bool onThread(std::size_t stackSize, void *(*job)(void *), void *data)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (stackSize && pthread_attr_setstacksize(&attributes, stackSize) != 0) {
+        fail("cannot ask for a stack of " + std::to_string(stackSize) + " bytes");
+        return false;
+    }
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, job, data) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        fail("cannot start a thread");
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    return true;
+}
+
+struct DepthJob
+{
+    std::size_t levels;
+    vantrel_status sums = VANTREL_OK, parentheses = VANTREL_OK;
+};
+
+// The status of levels nested sums and of levels nested parentheses, each checked against its
+// postfix text when accepted.
+void *depthJob(void *data)
+{
+    auto *job = static_cast<DepthJob *>(data);
+    if (viaC(nestedSums(job->levels), &job->sums) != nestedSumsPostfix(job->levels) &&
+        job->sums == VANTREL_OK)
+        fail("nested sums, " + std::to_string(job->levels) + " levels: wrong postfix text");
+    const std::string parentheses =
+        std::string(job->levels, '(') + "1" + std::string(job->levels, ')');
+    if (viaC(parentheses, &job->parentheses) != " 1" && job->parentheses == VANTREL_OK)
+        fail("nested parentheses, " + std::to_string(job->levels) + " levels: wrong postfix text");
+    return nullptr;
+}
+
+// Built without fresh segments (the backend none), deep input stays on the caller's stack: it
+// translates within the budget that stack gives, and beyond it is refused as nested too deeply,
+// never a crash, on the main thread, a thread with default attributes and one with a small stack.
+void deepInputOnCallersStack(std::size_t levels)
+{
+    struct Row
+    {
+        const char *thread;
+        std::size_t stackSize; // 0: the default
+        std::size_t levels;
+        vantrel_status expected;
+    };
+    const Row rows[] = {
+        {"the main thread", 0, 2000, VANTREL_OK},
+        {"a default thread", 0, 2000, VANTREL_OK},
+        {"the main thread", 0, levels, VANTREL_NESTED_TOO_DEEPLY},
+        {"a default thread", 0, levels, VANTREL_NESTED_TOO_DEEPLY},
+        {"a 256 KiB thread", 256 * 1024, levels, VANTREL_NESTED_TOO_DEEPLY},
+        {"a 256 KiB thread", 256 * 1024, 20, VANTREL_OK},
+    };
+    for (const Row &row : rows) {
+        DepthJob job{row.levels};
+        if (row.thread == std::string_view("the main thread"))
+            depthJob(&job);
+        else if (!onThread(row.stackSize, depthJob, &job))
+            continue;
+        if (job.sums != row.expected || job.parentheses != row.expected)
+            fail(std::to_string(row.levels) + " levels on " + row.thread + ": status " +
+                 std::to_string(job.sums) + " (sums), " + std::to_string(job.parentheses) +
+                 " (parentheses), not " + std::to_string(row.expected));
+    }
+
+    // Every nested form at its table's depth, the costliest on the stack included, is refused
+    // before the stack runs out, with the levelBytes the budget counts per level.
+    for (const std::size_t stackSize : {std::size_t(256 * 1024), std::size_t(0)}) {
+        struct FormJob
+        {
+            const nestings::Nesting *form;
+            vantrel_status status = VANTREL_OK;
+        };
+        for (const nestings::Nesting &form : nestings::forms) {
+            FormJob job{&form};
+            const auto run = [](void *data) -> void * {
+                auto *formJob = static_cast<FormJob *>(data);
+                const nestings::Nesting &nesting = *formJob->form;
+                viaC(nesting.input(nesting.levels), &formJob->status);
+                return nullptr;
+            };
+            if (onThread(stackSize, run, &job) && job.status != VANTREL_NESTED_TOO_DEEPLY)
+                fail(std::string(form.name) + ", " + std::to_string(form.levels) +
+                     " levels on a thread of " + std::to_string(stackSize) + " bytes: status " +
+                     std::to_string(job.status));
+        }
+    }
+
+    // The documented depth: on a thread of a known size, the room below the translation's first
+    // frame is the size less the guard's allowance and the frames above it.
+    constexpr std::size_t stackSize = 1024 * 1024;
+    constexpr std::size_t guardAllowance = 64 * 1024, framesAbove = 16 * 1024;
+    const std::size_t fewest = StackRoom::levelsWithin(stackSize - guardAllowance - framesAbove);
+    const std::size_t most = StackRoom::levelsWithin(stackSize - guardAllowance);
+    DepthJob within{fewest - 1}, beyond{most + 1};
+    if (onThread(stackSize, depthJob, &within) && onThread(stackSize, depthJob, &beyond) &&
+        (within.parentheses != VANTREL_OK || beyond.parentheses != VANTREL_NESTED_TOO_DEEPLY))
+        fail("on a 1 MiB thread: " + std::to_string(fewest - 1) + " levels give status " +
+             std::to_string(within.parentheses) + ", " + std::to_string(most + 1) +
+             " levels status " + std::to_string(beyond.parentheses));
+}
+
+#endif
 
 // A storage whose resize is a cancellation point, as a caller's that logs or waits may be.
 class CancellingStorage final : public vantrel::PostfixStorage
@@ -586,7 +721,7 @@ void deferredCancellation()
 {
     for (const bool before : {true, false}) {
         const std::string what = before ? "pending cancellation" : "cancellation in resize";
-        CancelledJob job{before, 20000};
+        CancelledJob job{before, deepOnAnyThread(20000)};
         pthread_t thread;
         if (pthread_create(&thread, nullptr, cancelledJob, &job) != 0) {
             fail("cannot start a thread");
@@ -642,10 +777,15 @@ int main(int argc, char **argv)
     badArguments();
     absurdLengths();
     callsInTurn();
+#if VANTREL_STACK_SWITCHES
     deepInput(levels);
     smallCallerStack(levels);
     if (everyForm)
         deepForms();
+#else
+    (void)everyForm;
+    deepInputOnCallersStack(levels);
+#endif
     threads();
     deferredCancellation();
     if (failures) {

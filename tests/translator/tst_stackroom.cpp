@@ -6,6 +6,7 @@
 #include "stackroom.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +42,16 @@ extern "C" void *__real_mmap(void *, size_t, int, int, int, off_t);
 extern "C" int __real_munmap(void *, size_t);
 static std::atomic<long> mmaps{0};
 static std::atomic<long> munmaps{0};
+// Not 0: mmap fails with this errno, as the system's would.
+static std::atomic<int> mmapFailsWith{0};
 
 extern "C" void *__wrap_mmap(void *address, size_t size, int protection, int flags, int fd,
                              off_t offset)
 {
+    if (const int error = mmapFailsWith) {
+        errno = error;
+        return MAP_FAILED;
+    }
     ++mmaps;
     return __real_mmap(address, size, protection, flags, fd, offset);
 }
@@ -271,6 +278,43 @@ const Case cases[] = {
          return fails(result != PTHREAD_CANCELED || Counted::destroyed != cleaned ||
                           Counted::destroyed < 1,
                       "ended with " + number(Counted::destroyed) + " frames cleaned up");
+     }},
+    {"a system without memory for a segment: out of memory; one that maps no stacks: too deep",
+     [] {
+         // On threads of their own, which have kept no segments: each needs one mapped.
+         struct Refusal
+         {
+             int error;
+             StackRoom::Outcome expected;
+             StackRoom::Outcome outcome = StackRoom::Outcome::Ran;
+         };
+         Refusal refusals[] = {
+             {ENOMEM, StackRoom::Outcome::OutOfMemory},
+             {EAGAIN, StackRoom::Outcome::OutOfMemory},
+             {EPERM, StackRoom::Outcome::OverBudget},
+             {ENODEV, StackRoom::Outcome::OverBudget},
+         };
+         std::string failures;
+         for (Refusal &refusal : refusals) {
+             pthread_t thread;
+             pthread_create(
+                 &thread, nullptr,
+                 [](void *parameter) -> void * {
+                     auto &r = *static_cast<Refusal *>(parameter);
+                     mmapFailsWith = r.error;
+                     Descent descent{500, [] {}};
+                     descendFromHere(descent);
+                     mmapFailsWith = 0;
+                     r.outcome = descent.refused;
+                     return nullptr;
+                 },
+                 &refusal);
+             pthread_join(thread, nullptr);
+             if (refusal.outcome != refusal.expected)
+                 failures += "errno " + number(refusal.error) + " gave outcome " +
+                             number(long(refusal.outcome)) + "; ";
+         }
+         return failures;
      }},
     {"a thread's second descent maps nothing, and its end unmaps what it kept",
      [] {

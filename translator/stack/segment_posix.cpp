@@ -1,5 +1,7 @@
 #include "stacksegment.h"
 
+#include <cerrno>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,7 +22,7 @@ std::size_t pageSize()
 } // namespace
 
 // The guard page at the low end turns an overrun into a fault rather than a silent write.
-bool map(Segment &segment, std::size_t size)
+Mapping map(Segment &segment, std::size_t size)
 {
     const std::size_t slack = size >= hugePageSize ? hugePageSize : 0;
     int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
@@ -29,7 +31,7 @@ bool map(Segment &segment, std::size_t size)
 #endif
     void *const mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (mapped == MAP_FAILED)
-        return false;
+        return errno == ENOMEM || errno == EAGAIN ? Mapping::OutOfMemory : Mapping::Refused;
     auto *base = static_cast<char *>(mapped);
     if (slack) {
         const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(base) % slack;
@@ -48,7 +50,7 @@ bool map(Segment &segment, std::size_t size)
     segment.base = base;
     segment.size = size;
     segment.floor = reinterpret_cast<std::uintptr_t>(base) + guard;
-    return true;
+    return Mapping::Mapped;
 }
 
 void unmap(Segment &segment)

@@ -57,20 +57,24 @@ Pending *&slot(Segment &segment)
 
 } // namespace
 
-bool map(Segment &segment, std::size_t size)
+Mapping map(Segment &segment, std::size_t size)
 {
     segment = {};
     segment.base = new (std::nothrow) Pending *(nullptr);
     if (!segment.base)
-        return false;
+        return Mapping::OutOfMemory;
     segment.size = size;
     segment.platform =
         CreateFiberEx(64 * 1024, size, FIBER_FLAG_FLOAT_SWITCH, fiberEntry, segment.base);
     if (!segment.platform) {
+        const DWORD error = GetLastError();
         delete static_cast<Pending **>(segment.base);
-        return false;
+        return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+                       error == ERROR_COMMITMENT_LIMIT
+                   ? Mapping::OutOfMemory
+                   : Mapping::Refused;
     }
-    return true;
+    return Mapping::Mapped;
 }
 
 void unmap(Segment &segment)

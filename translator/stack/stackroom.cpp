@@ -100,19 +100,25 @@ StackRoom::~StackRoom()
     }
 }
 
-bool StackRoom::addSegment()
+StackRoom::Outcome StackRoom::addSegment()
 {
     stacksegment::Segment &segment = m_segments[m_mapped];
     if (m_mapped < keptSegments && kept.segments[m_mapped].base) {
         segment = kept.segments[m_mapped];
         kept.segments[m_mapped] = {};
     } else {
-        if (!stacksegment::map(segment, segmentSize(m_mapped)))
-            return false;
+        switch (stacksegment::map(segment, segmentSize(m_mapped))) {
+        case stacksegment::Mapping::Mapped:
+            break;
+        case stacksegment::Mapping::OutOfMemory:
+            return Outcome::OutOfMemory;
+        case stacksegment::Mapping::Refused:
+            return Outcome::OverBudget;
+        }
         segment.registration = annotations::registerStack(segment.base, segment.size);
     }
     ++m_mapped;
-    return true;
+    return Outcome::Ran;
 }
 
 StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
@@ -121,8 +127,9 @@ StackRoom::Outcome StackRoom::runOnFreshStack(void (*call)(void *), void *work)
         // A further segment would pass the budget.
         if (m_mapped == maxSegments)
             return Outcome::OverBudget;
-        if (!addSegment())
-            return Outcome::OutOfMemory;
+        const Outcome added = addSegment();
+        if (added != Outcome::Ran)
+            return added;
     }
 
     stacksegment::Segment &segment = m_segments[m_depth];

@@ -6,7 +6,9 @@
 // thread's, the main thread's under any ulimit, a coroutine's), and nests as deep as its budget
 // of fresh stack allows, on the caller's own thread. Held by tst_deepinput (small caller stacks,
 // coroutines, memory limits, fork, exit, many threads, signals, cancellation, debuggers), the
-// deep rows of tst_translator and tst_stackroom.
+// deep rows of tst_translator and tst_stackroom. Built with the backend none
+// (backends.cmake), which maps no segments, it nests as deep as a budget of levels sized from
+// the caller's stack allows instead (levelsWithin below), held by tst_core in that build.
 //
 // The grammar recurses once for every nested construct, and inputs written by programs nest
 // millions of levels deep. Before each nested construct the rules ask here whether the stack in
@@ -32,7 +34,13 @@
 // use, one reached on a fresh segment unwinds across the switches, except with the portable
 // switch, where the thread ends at the segment's first frame).
 
+#ifndef VANTREL_STACK_SWITCHES
+#error "VANTREL_STACK_SWITCHES says whether the stack backend switches (see backends.cmake)"
+#endif
+
+#if VANTREL_STACK_SWITCHES
 #include "stacksegment.h"
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +62,13 @@
 namespace vantrel::internal {
 
 // Segment sizes double from the first to the largest, then stay there.
+// Doubled one step at a time, so that no shift passes the width of a 32-bit size.
 constexpr std::size_t doubledSegmentSize(std::size_t first, std::size_t largest, int number)
 {
-    const std::size_t doubled = first << (number < 16 ? number : 16);
-    return doubled < largest ? doubled : largest;
+    std::size_t size = first;
+    for (int step = 0; step < number && size < largest; ++step)
+        size *= 2;
+    return size < largest ? size : largest;
 }
 
 // How many such segments fit in a budget together.
@@ -73,6 +84,11 @@ constexpr int segmentsWithin(std::size_t budget, std::size_t first, std::size_t 
 class StackRoom
 {
 public:
+    // Whether deep input continues on fresh segments. The backend none maps none and never
+    // switches: nested constructs run on the caller's stack, one level each, until its budget of
+    // levels is spent, and deeper input is refused as nested too deeply.
+    static constexpr bool freshSegments = VANTREL_STACK_SWITCHES;
+
     // How far below the frame where the translation starts its rules may run on the caller's
     // stack before they move to fresh segments. AddressSanitizer's frames are several times
     // larger.
@@ -113,10 +129,30 @@ public:
         return doubledSegmentSize(firstSegmentSize, largestSegmentSize, number);
     }
 
+#if !VANTREL_STACK_SWITCHES
+    // The backend none's budget: the room below the translation's first frame, less the reserve,
+    // in levels of levelBytes, a bound on the stack one nested construct takes with the rules
+    // between it and the next (about 600 bytes in an optimised build, twice that or more
+    // unoptimised, several times that with AddressSanitizer). Where the platform does not tell
+    // the room (threadstack.h), VANTREL_STACK_ASSUMED_ROOM bytes are assumed.
+#ifdef VANTREL_STACK_LARGE_FRAMES
+    static constexpr std::size_t levelBytes = 16 * 1024;
+#elif defined(__OPTIMIZE__)
+    static constexpr std::size_t levelBytes = 1024;
+#else
+    static constexpr std::size_t levelBytes = 3 * 1024;
+#endif
+    static constexpr std::size_t assumedCallerRoom = VANTREL_STACK_ASSUMED_ROOM;
+    static constexpr std::size_t levelsWithin(std::size_t room)
+    {
+        return room > reserve ? (room - reserve) / levelBytes : 0;
+    }
+#endif
+
     enum class Outcome {
         Ran,         // the work ran, here or on a fresh segment
-        OverBudget,  // a further segment would pass the budget
-        OutOfMemory, // a segment could not be mapped
+        OverBudget,  // no room: the budget is spent, or the system maps no stacks
+        OutOfMemory, // the system has no memory for a further segment
     };
 
     // Remembers the frame it is made in as the translation's start.
@@ -129,12 +165,21 @@ public:
     // thrown by the work reaches the caller of run either way.
     template <typename Work> Outcome run(Work &&work)
     {
+#if VANTREL_STACK_SWITCHES
         if (currentStackAddress() >= m_limit) {
             work();
             warmFramesAbove();
             return Outcome::Ran;
         }
         return runElsewhere(work);
+#else
+        if (m_levelsLeft == 0)
+            return Outcome::OverBudget;
+        const Level level(m_levelsLeft);
+        work();
+        warmFramesAbove();
+        return Outcome::Ran;
+#endif
     }
 
 private:
@@ -165,6 +210,7 @@ private:
     static constexpr std::uintptr_t warmSpan = 640;      // one level's frames
     static constexpr std::uintptr_t cacheLine = 64;
 
+#if VANTREL_STACK_SWITCHES
     // Kept out of run, so that the frames of the recursion it serves stay small.
     template <typename Work> VANTREL_NOINLINE Outcome runElsewhere(Work &work)
     {
@@ -177,7 +223,7 @@ private:
     }
 
     Outcome runOnFreshStack(void (*call)(void *), void *work);
-    bool addSegment();
+    Outcome addSegment(); // Ran when a further segment is there to run on
 
     // As many as fit in the budget together: 23 for 1 GiB (1023.75 MiB), 39 for 2 GiB
     // (2047.75 MiB), 31 for 1.5 GiB.
@@ -188,6 +234,19 @@ private:
     int m_depth = 0;        // the fresh segments in use now
     int m_mapped = 0;       // the fresh segments mapped, in use or kept for reuse
     stacksegment::Segment m_segments[maxSegments];
+#else
+    // One level of the budget, given back when its construct ends, also by an exception.
+    struct Level
+    {
+        explicit Level(std::size_t &left) : m_left(left) { --m_left; }
+        ~Level() { ++m_left; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+        std::size_t &m_left;
+    };
+
+    std::size_t m_levelsLeft = 0;
+#endif
 };
 
 } // namespace vantrel::internal

@@ -19,9 +19,14 @@ struct Segment
     unsigned registration = 0; // valgrind's name for the stack
 };
 
-// Maps a segment of the given size with a guard at its low end, and sets floor. False when the
-// system gives no memory.
-bool map(Segment &segment, std::size_t size);
+// What map did. A system that gives no memory (a limit on the address space, memory exhausted)
+// makes the input out of memory; one that will not map a stack at all (a sandbox's rule, a
+// system without such mappings) leaves no room for deeper input, which is then nested too deeply
+// as where the stack room maps nothing.
+enum class Mapping { Mapped, OutOfMemory, Refused };
+
+// Maps a segment of the given size with a guard at its low end, and sets floor.
+Mapping map(Segment &segment, std::size_t size);
 void unmap(Segment &segment);
 
 // Calls entry(data) on the segment, on this thread, and returns when it returns. False when the
