@@ -5,7 +5,9 @@
 #
 # The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
 # with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/), core
-# (the core alone, deep input on the caller's stack, build-core/) and windows (build-windows/), the last whenever a Qt for MinGW-w64 is at hand:
+# (the core alone, deep input on the caller's stack, build-core/), wasm (WebAssembly with
+# emscripten: the npm package and the page, build-wasm/) and windows (build-windows/), the last
+# whenever a Qt for MinGW-w64 is at hand:
 #   VANTREL_MINGW_QT=PREFIX or VANTREL_MINGW_QT=ARCHIVE.tar.xz (unpacked once into
 #   build-windows-qt/), or a Qt that an earlier ./dev.sh windows left in build-windows-qt/.
 # Without either, ./dev.sh windows builds that Qt from Debian's source (about an hour).
@@ -23,6 +25,10 @@ test_packages=("${build_packages[@]}" qtbase5-dev clang libclang-rt-14-dev libbe
     librsvg2-bin icoutils libxml2-utils man-db groff-base x11-utils cpp
     appstream pkg-config dpkg-dev file lintian bash-completion fish zsh vim-nox clang-format
     python3-dev python3-pytest python3-venv mypy abigail-tools gdb valgrind)
+
+# The WebAssembly build (the wasm preset): Debian's emscripten, node and npm for the package and
+# its tests, and Chromium for the page's. The tests' npm dev dependencies come from js/'s lock file.
+wasm_packages=(emscripten chromium)
 
 # The core's test on other processors: Debian's cross compilers and qemu's user-mode emulation.
 cross_packages=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
@@ -230,6 +236,16 @@ test)
     for preset in qt6 qt5 asan fuzz core; do
         tree "$preset"
     done
+    # The npm package and the page: WebAssembly, tested in node and in headless Chromium.
+    install_missing "${wasm_packages[@]}"
+    # A node from elsewhere (NodeSource's) brings its own npm, which Debian's would conflict with.
+    command -v npm >/dev/null || install_missing npm
+    if (cd js && npm ci --no-audit --no-fund --loglevel=error); then
+        tree wasm
+    else
+        record wasm 0 "npm ci in js/ FAILED"
+        failed=1
+    fi
     # aarch64, i686 (32-bit), s390x (big-endian) and riscv64, a million levels deep each, and this
     # machine with Clang at -O0, every nested form as deep as its table says.
     start=$SECONDS

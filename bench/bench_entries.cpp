@@ -83,6 +83,15 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string(entry.name) + "/arithmetic/1 MB").c_str(),
                                      entry.run, megabyte)
             ->Unit(benchmark::kMillisecond);
+        // The sizes bench_wasm.mjs measures the WebAssembly package at, through the C interface.
+        if (entry.run == cUtf8) {
+            benchmark::RegisterBenchmark("c_utf8/arithmetic/1 KB", entry.run,
+                                         bench::arithmetic(bench::kilobyte))
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("c_utf8/arithmetic/64 KB", entry.run,
+                                         bench::arithmetic(64 * bench::kilobyte))
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark((std::string(entry.name) + "/formula/20").c_str(), entry.run,
                                      formula)
             ->Unit(benchmark::kNanosecond);

@@ -8,7 +8,7 @@ if [ -z "$clang_format" ]; then
     echo "SKIP: clang-format is not installed (Debian package clang-format)"
     exit 77
 fi
-mapfile -d '' files < <(find translator cli dialog oracles tests bench fuzz \
+mapfile -d '' files < <(find translator cli dialog oracles tests bench fuzz js/src js/tools \
     \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if "$clang_format" --dry-run -Werror "${files[@]}"; then
     echo "${#files[@]} files as .clang-format wants them"

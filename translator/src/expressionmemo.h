@@ -55,7 +55,6 @@ public:
         {
             if (m_entry->end == wide)
                 return m_memo->wideKnown(m_position);
-            // The narrow fields hold what a ptrdiff_t held, so the widths of a 32-bit build agree.
             return {m_entry->end,
                     {std::ptrdiff_t(m_entry->from), std::ptrdiff_t(m_entry->to),
                      m_entry->overwritesThen}};

@@ -18,6 +18,10 @@ namespace vantrel::internal::threadstack {
 
 namespace {
 
+// The room assumeRoom was told for this thread, 0 for none.
+thread_local std::size_t toldRoom = 0;
+
+#if defined(_WIN32) || defined(__APPLE__) || defined(VANTREL_THREAD_STACK_ATTRIBUTES)
 // Kept off the room: the guard pages below the stack, which the system reports as part of it on
 // some platforms and not on others.
 constexpr std::uintptr_t guardAllowance = 64 * 1024;
@@ -31,6 +35,7 @@ bool roomWithin(std::uintptr_t low, std::uintptr_t high, std::uintptr_t here, st
     room = here - low > guardAllowance ? std::size_t(here - low - guardAllowance) : 0;
     return true;
 }
+#endif
 
 } // namespace
 
@@ -66,9 +71,16 @@ bool roomBelow(std::uintptr_t here, std::size_t &room)
     return told && roomWithin(bottom, bottom + size, here, room);
 #else
     (void)here;
-    (void)room;
-    return false;
+    if (toldRoom == 0)
+        return false;
+    room = toldRoom;
+    return true;
 #endif
+}
+
+void assumeRoom(std::size_t room)
+{
+    toldRoom = room;
 }
 
 } // namespace vantrel::internal::threadstack

@@ -13,4 +13,9 @@ namespace vantrel::internal::threadstack {
 // where `here` is not on the thread's own stack.
 bool roomBelow(std::uintptr_t here, std::size_t &room);
 
+// Where the platform does not tell the room (WebAssembly, whose engine keeps its call stack out
+// of the program's sight), the program around the translator may know it: the room the calling
+// thread's next translations take as theirs; 0 goes back to the configured size.
+void assumeRoom(std::size_t room);
+
 } // namespace vantrel::internal::threadstack

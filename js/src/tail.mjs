@@ -1,0 +1,2 @@
+export const version = '@VERSION@';
+export {ready, translate, translateDetailed, translateDeep, levelBudget, TranslationError};
