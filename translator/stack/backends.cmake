@@ -113,7 +113,8 @@ else()
         endif()
         enable_language(ASM)
         list(APPEND vantrel_stack_sources stack/segment_posix.cpp
-                    stack/switch/${vantrel_stack_backend}.S stack/switch/assembly.cpp)
+                    stack/switch/${vantrel_stack_backend}.S stack/switch/assembly.cpp
+                    stack/switch/assemblynotes.h)
     endif()
     message(STATUS "Deep input: on fresh stacks, switched to by the ${vantrel_stack_backend} switch")
 endif()

@@ -3,6 +3,7 @@
 //
 // The caller's frame stays in x29 while entry runs, and the frame description says so, so every
 // unwinder steps from the fresh stack straight into the caller's frames.
+#include "assemblynotes.h"
 
     .text
     .globl  vantrel_stack_switch
@@ -11,6 +12,7 @@
     .p2align 2
 vantrel_stack_switch:
     .cfi_startproc
+    VANTREL_SWITCH_ENTER
     stp     x29, x30, [sp, #-16]!
     .cfi_def_cfa_offset 16
     .cfi_offset x29, -16
@@ -25,8 +27,9 @@ vantrel_stack_switch:
     .cfi_def_cfa_offset 0
     .cfi_restore x29
     .cfi_restore x30
+    VANTREL_SWITCH_LEAVE
     ret
     .cfi_endproc
     .size   vantrel_stack_switch, .-vantrel_stack_switch
 
-    .section .note.GNU-stack, "", %progbits
+    VANTREL_SWITCH_NOTES

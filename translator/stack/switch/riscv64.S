@@ -3,6 +3,7 @@
 //
 // The caller's frame stays in s0 while entry runs, and the frame description says so, so every
 // unwinder steps from the fresh stack straight into the caller's frames.
+#include "assemblynotes.h"
 
     .text
     .globl  vantrel_stack_switch
@@ -11,6 +12,7 @@
     .p2align 2
 vantrel_stack_switch:
     .cfi_startproc
+    VANTREL_SWITCH_ENTER
     addi    sp, sp, -16
     .cfi_def_cfa_offset 16
     sd      ra, 8(sp)
@@ -33,4 +35,4 @@ vantrel_stack_switch:
     .cfi_endproc
     .size   vantrel_stack_switch, .-vantrel_stack_switch
 
-    .section .note.GNU-stack, "", @progbits
+    VANTREL_SWITCH_NOTES

@@ -4,6 +4,7 @@
 //
 // The caller's stack pointer stays in r11 while entry runs, and the frame description says so,
 // so every unwinder steps from the fresh stack straight into the caller's frames.
+#include "assemblynotes.h"
 
     .text
     .globl  vantrel_stack_switch
@@ -12,6 +13,7 @@
     .p2align 3
 vantrel_stack_switch:
     .cfi_startproc
+    VANTREL_SWITCH_ENTER
     stmg    %r11, %r15, 88(%r15)
     .cfi_offset %r11, -72
     .cfi_offset %r12, -64
@@ -35,4 +37,4 @@ vantrel_stack_switch:
     .cfi_endproc
     .size   vantrel_stack_switch, .-vantrel_stack_switch
 
-    .section .note.GNU-stack, "", @progbits
+    VANTREL_SWITCH_NOTES

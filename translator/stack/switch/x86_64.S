@@ -4,11 +4,7 @@
 // The caller's frame pointer stays in rbp while entry runs, and the frame description says so,
 // so every unwinder (exceptions, backtrace(), gdb, perf, valgrind) steps from the fresh stack
 // straight into the caller's frames.
-#if defined(__CET__)
-#define VANTREL_ENDBR endbr64
-#else
-#define VANTREL_ENDBR
-#endif
+#include "assemblynotes.h"
 
     .text
     .globl  vantrel_stack_switch
@@ -17,7 +13,7 @@
     .p2align 4
 vantrel_stack_switch:
     .cfi_startproc
-    VANTREL_ENDBR
+    VANTREL_SWITCH_ENTER
     pushq   %rbp
     .cfi_def_cfa_offset 16
     .cfi_offset %rbp, -16
@@ -32,18 +28,4 @@ vantrel_stack_switch:
     .cfi_endproc
     .size   vantrel_stack_switch, .-vantrel_stack_switch
 
-    .section .note.GNU-stack, "", @progbits
-
-#if defined(__CET__)
-    // Indirect branch tracking and shadow stacks hold here: entry is called and returns.
-    .section .note.gnu.property, "a"
-    .p2align 3
-    .long   4
-    .long   16
-    .long   5
-    .asciz  "GNU"
-    .long   0xc0000002
-    .long   4
-    .long   3
-    .p2align 3
-#endif
+    VANTREL_SWITCH_NOTES
