@@ -28,8 +28,12 @@ if ! readelf --wide --section-headers "$library" | grep -q '[.]z\?debug_info'; t
 fi
 
 make_work
-abidw --no-corpus-path --no-comp-dir-path "${headers[@]}" "$library" >"$work/current.abi" ||
-    fail "abidw could not read $library"
+# Locations by file name alone and no build folder, so that the baseline is the same whichever
+# machine and folder it is made in. (abidw's --drop-private-types would leave the internal types
+# out too, but it also drops the enumerators of public enumerations, so they stay.)
+abidw --no-corpus-path --no-comp-dir-path --short-locs "${headers[@]}" "$library" \
+    >"$work/current.abi" || fail "abidw could not read $library"
+grep -q "path='/" "$work/current.abi" && fail "abidw's output names absolute paths"
 # The public structures are what a change breaks; an ABI without them compares nothing.
 grep -q "<class-decl name='vantrel_translation'" "$work/current.abi" ||
     fail "abidw found no type of the public headers in $library"
