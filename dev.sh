@@ -3,7 +3,7 @@
 # cross-builds the Windows programs, tests them under Wine and makes the Windows packages
 # (./dev.sh windows). Each installs what this machine is missing with apt-get first.
 #
-# The trees are CMake presets (CMakePresets.json): qt6 (build/), qt5 (build-qt5/, Debug), asan (Qt 6
+# The trees are CMake presets (CMakePresets.json): qt6 (build-qt6/), qt5 (build-qt5/, Debug), asan (Qt 6
 # with AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/), fuzz (build-fuzz/), core
 # (the core alone, deep input on the caller's stack, build-core/), wasm (WebAssembly with
 # emscripten: the npm package and the page, build-wasm/) and windows (build-windows/), the last
@@ -61,12 +61,17 @@ install_missing() {
 
 jobs=$(nproc)
 
-# The build folder of each preset.
+# The build folder of a preset, from CMakePresets.json: the one binaryDir that every preset
+# inherits, with the preset's name put in.
 binary_dir() {
-    case $1 in
-    qt6) echo build ;;
-    *) echo "build-$1" ;;
-    esac
+    local rule
+    rule=$(sed -n 's/.*"binaryDir": *"\(.*\)".*/\1/p' CMakePresets.json | sort -u)
+    if [ "$(wc -l <<<"$rule")" != 1 ]; then
+        echo "CMakePresets.json names more than one binaryDir: $rule" >&2
+        exit 1
+    fi
+    rule=${rule#'${sourceDir}/'}
+    echo "${rule//'${presetName}'/$1}"
 }
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
@@ -186,12 +191,13 @@ find_mingw_qt() {
 # Cross-builds into build-windows/ and runs its tests under Wine, which also make the packages
 # in build-windows/packages/.
 windows_leg() {
-    local start=$SECONDS
+    local start=$SECONDS qt6_dir
     echo "== windows: with the Qt in $mingw_qt"
     # The Linux filter, whose answers the Windows one must give byte for byte.
-    mkdir -p build
+    qt6_dir=$(binary_dir qt6)
+    mkdir -p "$qt6_dir"
     { cmake --preset qt6 && cmake --build --preset qt6 -j"$jobs" --target vantrel-translate; } \
-        >build/dev-filter.log 2>&1 || { tail -n 80 build/dev-filter.log; exit 1; }
+        >"$qt6_dir/dev-filter.log" 2>&1 || { tail -n 80 "$qt6_dir/dev-filter.log"; exit 1; }
     if ! build_tree windows -DCMAKE_PREFIX_PATH="$mingw_qt"; then
         record windows $((SECONDS - start)) "configure or build FAILED"
         failed=1
@@ -224,12 +230,12 @@ start)
     cmake --preset qt6 -DVANTREL_BUILD_BENCH=OFF >/dev/null
     cmake --build --preset qt6 -j"$jobs" --target vantrel vantrel_help_page
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-        echo "The program is built (build/bin/vantrel), but there is no display to show it on:" >&2
+        echo "The program is built ($(binary_dir qt6)/bin/vantrel), but there is no display to show it on:" >&2
         echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run ./dev.sh start in a desktop" >&2
         echo "session or over ssh -X, or check everything without a display with ./dev.sh test." >&2
         exit 1
     fi
-    exec build/bin/vantrel
+    exec "$(binary_dir qt6)/bin/vantrel"
     ;;
 test)
     install_missing "${test_packages[@]}"

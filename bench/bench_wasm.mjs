@@ -1,7 +1,7 @@
 // The npm package's translate in node against the native library's C interface on the same
 // inputs (ordinary arithmetic of 1 KB, 64 KB and 1 MB), and the package's size packed.
 //
-//   node bench/bench_wasm.mjs build-wasm [build/bin/vantrel_bench_entries]
+//   node bench/bench_wasm.mjs build-wasm [build-qt6/bin/vantrel_bench_entries]
 //
 // Without the native program it reports the package alone. Like the other benchmarks it marks a
 // figure that misses its bound with "!", lists them on the "Bounds" line and exits with 0 when it
