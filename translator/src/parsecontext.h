@@ -7,6 +7,7 @@
 // after what it consumed and has appended its fragment of postfix text to the output; when it
 // does not, it returns false and leaves the cursor and the output as they were.
 
+#include "compiler.h"
 #include "expressionmemo.h"
 #include "postfixoutput.h"
 #include "stackroom.h"
@@ -15,16 +16,6 @@
 #include <cassert>
 #include <cstddef>
 #include <string_view>
-
-// Inlined where the rules call it, so that the levels of an operator chain stay one frame and
-// their small steps cost no calls.
-#if defined(__GNUC__) || defined(__clang__)
-#define VANTREL_ALWAYS_INLINE inline __attribute__((always_inline))
-#define VANTREL_INLINE_BODY __attribute__((always_inline))
-#else
-#define VANTREL_ALWAYS_INLINE inline
-#define VANTREL_INLINE_BODY
-#endif
 
 namespace vantrel::internal {
 

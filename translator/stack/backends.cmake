@@ -114,7 +114,7 @@ else()
         enable_language(ASM)
         list(APPEND vantrel_stack_sources stack/segment_posix.cpp
                     stack/switch/${vantrel_stack_backend}.S stack/switch/assembly.cpp
-                    stack/switch/assemblynotes.h)
+                    stack/switch/assemblynotes.inc)
     endif()
     message(STATUS "Deep input: on fresh stacks, switched to by the ${vantrel_stack_backend} switch")
 endif()
@@ -125,7 +125,8 @@ set_target_properties(vantrel_stackroom PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(vantrel_stackroom PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/stack)
+target_include_directories(vantrel_stackroom PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/stack
+                                                    ${CMAKE_CURRENT_SOURCE_DIR}/src)
 # Every file that includes stackroom.h must see the same backend: the core's objects and the
 # tests through vantrel_internal take these too.
 if(vantrel_stack_backend STREQUAL "none")

@@ -3,15 +3,9 @@
 // What AddressSanitizer and valgrind are told about fresh stacks. Free when neither is in use:
 // valgrind's client requests are a few instructions that do nothing outside valgrind.
 
-#include <cstddef>
+#include "compiler.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include <cstddef>
 
 #ifdef VANTREL_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>

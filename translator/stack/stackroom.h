@@ -42,22 +42,10 @@
 #include "stacksegment.h"
 #endif
 
+#include "compiler.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__GNUC__) || defined(__clang__)
-#define VANTREL_NOINLINE __attribute__((noinline))
-#else
-#define VANTREL_NOINLINE
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_STACK_LARGE_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_STACK_LARGE_FRAMES 1
-#endif
-#endif
 
 namespace vantrel::internal {
 
@@ -92,7 +80,7 @@ public:
     // How far below the frame where the translation starts its rules may run on the caller's
     // stack before they move to fresh segments. AddressSanitizer's frames are several times
     // larger.
-#ifdef VANTREL_STACK_LARGE_FRAMES
+#ifdef VANTREL_ADDRESS_SANITIZER
     static constexpr std::size_t callerStackUse = 64 * 1024;
 #else
     static constexpr std::size_t callerStackUse = 12 * 1024;
@@ -101,7 +89,7 @@ public:
     // must stay free below the lowest frame that checks: the signal room, one level's frames and
     // the kernel's signal frame.
     static constexpr std::size_t signalRoom = 64 * 1024;
-#ifdef VANTREL_STACK_LARGE_FRAMES
+#ifdef VANTREL_ADDRESS_SANITIZER
     static constexpr std::size_t reserve = signalRoom + 128 * 1024;
 #else
     static constexpr std::size_t reserve = signalRoom + 16 * 1024;
@@ -112,7 +100,7 @@ public:
     // of segments with GCC at -O0, 1.7 GiB with Clang at -O0). Segments double from the first
     // size up to the largest, so that moderately deep input maps little and very deep input few
     // segments; as many are kept track of as fit in the budget.
-#if defined(__OPTIMIZE__) || !defined(__GNUC__) || defined(VANTREL_STACK_LARGE_FRAMES)
+#if defined(__OPTIMIZE__) || !defined(__GNUC__) || defined(VANTREL_ADDRESS_SANITIZER)
     static constexpr std::size_t freshStackBudget = std::size_t(1) << 30;
 #else
     static constexpr std::size_t freshStackBudget =
@@ -135,7 +123,7 @@ public:
     // between it and the next (about 600 bytes in an optimised build, twice that or more
     // unoptimised, several times that with AddressSanitizer). Where the platform does not tell
     // the room (threadstack.h), VANTREL_STACK_ASSUMED_ROOM bytes are assumed.
-#ifdef VANTREL_STACK_LARGE_FRAMES
+#ifdef VANTREL_ADDRESS_SANITIZER
     static constexpr std::size_t levelBytes = 16 * 1024;
 #elif defined(__OPTIMIZE__)
     static constexpr std::size_t levelBytes = 1024;

@@ -3,7 +3,7 @@
 //
 // The caller's frame stays in s0 while entry runs, and the frame description says so, so every
 // unwinder steps from the fresh stack straight into the caller's frames.
-#include "assemblynotes.h"
+#include "assemblynotes.inc"
 
     .text
     .globl  vantrel_stack_switch

@@ -4,7 +4,7 @@
 //
 // The caller's stack pointer stays in r11 while entry runs, and the frame description says so,
 // so every unwinder steps from the fresh stack straight into the caller's frames.
-#include "assemblynotes.h"
+#include "assemblynotes.inc"
 
     .text
     .globl  vantrel_stack_switch

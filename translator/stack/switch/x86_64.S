@@ -4,7 +4,7 @@
 // The caller's frame pointer stays in rbp while entry runs, and the frame description says so,
 // so every unwinder (exceptions, backtrace(), gdb, perf, valgrind) steps from the fresh stack
 // straight into the caller's frames.
-#include "assemblynotes.h"
+#include "assemblynotes.inc"
 
     .text
     .globl  vantrel_stack_switch
