@@ -16,20 +16,9 @@
 // Returns the empty string when the text is not one complete input of the language, and also
 // when it cannot be translated for want of memory (translateInfixDetailed tells the two apart).
 //
-// Calls are thread-safe: a translation keeps no state between calls and shares none with other
-// threads. The library starts no threads. A call takes its working memory in one block sized
-// from the input's length, and a thread keeps that block for its next call when it is at most
-// 1 MiB, until the thread ends. Nesting of any depth up to the budget below is translated on the
-// calling thread: a translation uses at most 48 KiB of the caller's stack (measured from the
-// frame of the call) and continues deeper constructs on stack segments it maps for itself (a
-// thread keeps the first 3.75 MiB of them for its next translation, until it ends). Those
-// segments may take up to 1 GiB of address space in all (2 GiB in an unoptimised build, whose
-// frames are larger), which is more than 1,000,000 nested constructs of every kind (each
-// parenthesis, call, condition and conditional is one); only the pages used take memory. Deeper
-// input is refused as nested too deeply. At least 64 KiB of stack stay free below the
-// translation's deepest frame for a signal handler without an alternate stack. A translation is
-// not safe for asynchronous cancellation; a deferred cancellation takes effect at the thread's
-// first cancellation point after the translation returns.
+// Calls are thread-safe, and what a translation takes of memory and of the caller's stack, how
+// deep it nests and how it meets cancellation are as vantrel::translate promises in
+// <vantrel/translation.h>: this layer adds nothing to either.
 inline QString translateInfix(const QString &infix);
 
 // The outcome of one translation, with the reason and place where a refused input stops.

@@ -72,6 +72,10 @@ struct Translation : Verdict
 // cancellation waits for it: a translation reaches no cancellation point of its own, and holds
 // off one that a PostfixStorage's resize reaches, so that a cancellation requested before or
 // during the translation takes effect at the thread's first cancellation point after it returns.
+// This is the one statement of that promise; the C interface, the Qt layer and the documents
+// refer to it. A library built with the stack backend none (VANTREL_STACK_SWITCH=none, as for
+// WebAssembly) maps no segments: it nests within a budget of levels sized from the caller's
+// stack instead, and refuses deeper input as nested too deeply (README, "Speed and memory").
 VANTREL_API Translation translate(std::u16string_view infix) noexcept;
 
 // Where a layer over the translator keeps the postfix text, so that it needs no copy: Qt's

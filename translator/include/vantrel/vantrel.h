@@ -11,6 +11,8 @@
  * is a status. A NULL text with length 0 is the empty input. Lengths are size_t throughout; a
  * length longer than any memory (2^59 and more on a 64-bit machine) is out of memory, and no
  * character of the text is read.
+ * What a translation takes of the caller's stack and how deep it nests are as vantrel::translate
+ * promises in <vantrel/translation.h>.
  *
  * The structure below only grows at its end. A function that writes a longer structure comes
  * under a new name in the library's symbol versions, so a program built against this header
