@@ -45,7 +45,7 @@ export interface ReadyOptions {
     levelBudget?: number;
 }
 
-/** The translator's version, such as "2.0.0". */
+/** The translator's version, such as "2.1.0". */
 export declare const version: string;
 
 /** Loads the translator; call it once and await it before the functions below. */

@@ -121,6 +121,12 @@ void TestConsole::initTestCase()
                     &inherited, OPEN_EXISTING, 0, nullptr);
     QVERIFY(m_screen != INVALID_HANDLE_VALUE);
     QVERIFY(m_keyboard != INVALID_HANDLE_VALUE);
+
+    // Messages end with their names and pass the usual 80 columns: on a narrow screen they would
+    // wrap where the pipe's text does not.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    QVERIFY(GetConsoleScreenBufferInfo(m_screen, &info));
+    QVERIFY(SetConsoleScreenBufferSize(m_screen, COORD{250, info.dwSize.Y}));
 }
 
 void TestConsole::clearScreen()

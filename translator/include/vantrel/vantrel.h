@@ -99,7 +99,7 @@ VANTREL_C_API const char *vantrel_explanation(const char *code);
 /* Since 2.1.0: the names of reasons, notes and warnings, from index 0; NULL past the last. */
 VANTREL_C_API const char *vantrel_code(size_t index);
 
-/* The library's version, e.g. "2.0.0": that of the library loaded, which may be newer than
+/* The library's version, e.g. "2.1.0": that of the library loaded, which may be newer than
  * VANTREL_VERSION_STRING of the header a program was built with. */
 VANTREL_C_API const char *vantrel_version(void);
 
