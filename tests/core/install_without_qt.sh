@@ -6,6 +6,8 @@
 # Usage: install_without_qt.sh BUILD_DIR C_PROJECT_DIR C_CONSUMER_SOURCE MAJOR_VERSION
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
+# shellcheck source-path=SCRIPTDIR source=check_c_consumer.sh
+. "$(dirname "$0")/check_c_consumer.sh"
 build_dir=$1
 c_project=$2
 c_consumer=$3
@@ -33,15 +35,6 @@ echo "installed: $installed"
 
 library_dir=$(dirname "$(find "$prefix" -name "libvantrel.so.$major" | head -n 1)")
 export LD_LIBRARY_PATH=$library_dir
-check_output() { # name, then the program
-    local name=$1 out
-    shift
-    out=$(timeout 10 "$@" '1+2*3' '2(3)') || fail "the $name C consumer failed"
-    [ "$out" = "[ 1 2 3 * +]
-status 1 at 1:2" ] || fail "the $name C consumer wrote:
-$out"
-    echo "$name C consumer: ok"
-}
 
 # Through pkg-config.
 export PKG_CONFIG_PATH=$library_dir/pkgconfig
@@ -49,7 +42,7 @@ c_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know 
 # shellcheck disable=SC2086 # the flags are a word list
 timeout 120 cc "$c_consumer" -o "$work/pc-consumer" $c_flags >"$work/pc.log" 2>&1 ||
     { cat "$work/pc.log"; fail "building the C consumer with pkg-config"; }
-check_output "pkg-config" "$work/pc-consumer"
+check_c_consumer "pkg-config" "$work/pc-consumer"
 
 # Through the CMake package, in a project of the language C alone.
 timeout 120 cmake -S "$c_project" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -57,4 +50,4 @@ timeout 120 cmake -S "$c_project" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$p
     { cat "$work/configure.log"; fail "configuring the C consumer's project"; }
 timeout 120 cmake --build "$work/cmake-build" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; fail "building the C consumer with find_package(Vantrel)"; }
-check_output "find_package(Vantrel)" "$work/cmake-build/c_consumer"
+check_c_consumer "find_package(Vantrel)" "$work/cmake-build/c_consumer"

@@ -10,6 +10,8 @@
 # The compiler flags, such as the sanitizer flags of the build, are used for both consumers.
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
 . "$(dirname "$0")/../support/preamble.sh"
+# shellcheck source-path=SCRIPTDIR source=../core/check_c_consumer.sh
+. "$(dirname "$0")/../core/check_c_consumer.sh"
 build_dir=$1
 consumer_source=$2
 c_project=$3
@@ -70,15 +72,6 @@ timeout 300 "$cxx" -std=c++17 -fPIC "${flags[@]}" "$consumer_source/main.cpp" -o
     $pc_flags >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "building the consumer with pkg-config"; }
 check_output "pkg-config" "$work/pc-consumer"
 
-check_c_output() { # name, then the program
-    local name=$1 out
-    shift
-    out=$(timeout 10 "$@" '1+2*3' '2(3)') || fail "the $name C consumer failed"
-    [ "$out" = "[ 1 2 3 * +]
-status 1 at 1:2" ] || fail "the $name C consumer wrote:
-$out"
-    echo "$name C consumer: ok"
-}
 
 # A C program through pkg-config, with the C compiler, and no Qt.
 c_flags=$(pkg-config --cflags --libs vantrel) || fail "pkg-config does not know vantrel"
@@ -86,7 +79,7 @@ grep -qE -- "-lQt|QtCore" <<<"$c_flags" && fail "pkg-config's vantrel names Qt: 
 # shellcheck disable=SC2086 # the flags are a word list
 timeout 120 cc "${flags[@]}" "$c_consumer" -o "$work/c-consumer" $c_flags >"$work/c.log" 2>&1 ||
     { cat "$work/c.log"; fail "building a C program with pkg-config's vantrel"; }
-check_c_output "pkg-config" "$work/c-consumer"
+check_c_consumer "pkg-config" "$work/c-consumer"
 
 # The same program through the CMake package in a project of the language C alone, which must
 # neither look for Qt nor lack the static library's C++ runtime; asking it for the Qt layer is a
@@ -100,7 +93,7 @@ c_configure() { # build folder, then further options
 c_configure "$work/c-cmake" || { cat "$work/c-cmake.log"; fail "configuring the C-only project"; }
 timeout 120 cmake --build "$work/c-cmake" >"$work/c-cmake-build.log" 2>&1 ||
     { cat "$work/c-cmake-build.log"; fail "building the C-only project with Vantrel::vantrel"; }
-check_c_output "find_package(Vantrel)" "$work/c-cmake/c_consumer"
+check_c_consumer "find_package(Vantrel)" "$work/c-cmake/c_consumer"
 c_configure "$work/c-cmake-qt" -DASK_FOR_QT=ON &&
     fail "a C-only project got the component Qt"
 grep -q "Qt layer is C++: the project must enable the language CXX" "$work/c-cmake-qt.log" ||
