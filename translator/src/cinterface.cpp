@@ -2,6 +2,7 @@
 
 #include <vantrel/vantrel.h>
 
+#include "postfixoutput.h"
 #include "translation_testing.h"
 #include <vantrel/translation.h>
 
@@ -11,13 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
 // The postfix text, handed over from the translation's working memory into memory from malloc of
 // exactly its size, which the caller releases with free: the rules accept only ASCII, so each
 // character is one byte of UTF-8.
-struct Postfix
+// Text of ASCII taken as bytes is written straight into that memory, with room for its NUL.
+struct Postfix final : vantrel::internal::BytePostfixStorage
 {
     char *bytes = nullptr;
     std::size_t length = 0;
@@ -26,6 +29,21 @@ struct Postfix
     Postfix(const Postfix &) = delete;
     Postfix &operator=(const Postfix &) = delete;
     ~Postfix() { std::free(bytes); }
+
+    char *resize(std::size_t size) override
+    {
+        char *const resized = static_cast<char *>(std::realloc(bytes, size + 1));
+        if (!resized)
+            throw std::bad_alloc();
+        bytes = resized;
+        return bytes;
+    }
+
+    void takeWritten(std::size_t size)
+    {
+        bytes[size] = '\0';
+        length = size;
+    }
 
     void take(const char16_t *text, std::size_t size)
     {
@@ -256,6 +274,16 @@ vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t 
         return result->status;
     }
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
+    // Most input is ASCII that is accepted without a warning: it is translated as bytes. Any
+    // other goes the way below, which says what there is to say about it.
+    std::size_t written = 0;
+    if (vantrel::internal::translateAcceptedAscii(std::string_view(utf8 ? utf8 : "", length),
+                                                  source.postfix, written)) {
+        source.postfix.takeWritten(written);
+        vantrel::StoredVerdict accepted;
+        accepted.accepted = true;
+        return finish(accepted, source.postfix, result);
+    }
     vantrel::internal::Call call;
     // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
     // character's. A length beyond any memory is out of memory before a byte is read.

@@ -214,6 +214,33 @@ CallVerdict translateCall(const Call &call) noexcept
     return result;
 }
 
+bool translateAcceptedAscii(std::string_view utf8, BytePostfixStorage &storage,
+                            std::size_t &postfixLength) noexcept
+{
+    const CancellationHeld cancellationHeld;
+    try {
+        const std::size_t length = utf8.size();
+        if (length > longestInput)
+            return false;
+        const std::size_t openings = std::size_t(std::count(utf8.begin(), utf8.end(), '('));
+        WorkingMemory memory(WorkingMemory::room<char>(length + 1) +
+                             ExpressionMemo::room(length, openings));
+        char *const text = memory.take<char>(length + 1);
+        const std::ptrdiff_t normalised = normaliseAsciiInto(utf8, text);
+        if (normalised < 0 || mayHaveWarnings(utf8, argumentsOf))
+            return false;
+        BasicContext<char> ctx(text, normalised, storage, &memory, openings);
+        std::ptrdiff_t cursor = 0;
+        parseStatements(ctx, cursor);
+        if (ctx.gaveUp != BasicContext<char>::GaveUp::No || cursor != ctx.inputLength)
+            return false;
+        postfixLength = std::size_t(ctx.output.finish());
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 namespace {
 
 StoredVerdict translateStored(std::u16string_view infix, PostfixStorage &storage, bool memoise,

@@ -101,6 +101,12 @@ int argumentsOf(std::u16string_view name)
     return function ? function->arguments : 0;
 }
 
+int argumentsOf(std::string_view name)
+{
+    const Function *function = functionNamed<char>(name);
+    return function ? function->arguments : 0;
+}
+
 namespace {
 
 template <typename Unit> using Rule = bool (*)(BasicContext<Unit> &, std::ptrdiff_t &);

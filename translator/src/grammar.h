@@ -16,5 +16,6 @@ template <typename Unit> void parseStatements(BasicContext<Unit> &ctx, std::ptrd
 
 // How many arguments the function of a name takes, 0 for a name that is no function.
 int argumentsOf(std::u16string_view name);
+int argumentsOf(std::string_view name);
 
 } // namespace vantrel::internal
