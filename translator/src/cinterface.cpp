@@ -2,7 +2,6 @@
 
 #include <vantrel/vantrel.h>
 
-#include "postfixoutput.h"
 #include "translation_testing.h"
 #include <vantrel/translation.h>
 
@@ -19,8 +18,7 @@ namespace {
 // The postfix text, handed over from the translation's working memory into memory from malloc of
 // exactly its size, which the caller releases with free: the rules accept only ASCII, so each
 // character is one byte of UTF-8.
-// Text of ASCII taken as bytes is written straight into that memory, with room for its NUL.
-struct Postfix final : vantrel::internal::BytePostfixStorage
+struct Postfix
 {
     char *bytes = nullptr;
     std::size_t length = 0;
@@ -30,18 +28,15 @@ struct Postfix final : vantrel::internal::BytePostfixStorage
     Postfix &operator=(const Postfix &) = delete;
     ~Postfix() { std::free(bytes); }
 
-    char *resize(std::size_t size) override
+    void take(const char *text, std::size_t size)
     {
-        char *const resized = static_cast<char *>(std::realloc(bytes, size + 1));
-        if (!resized)
+        char *const copy = static_cast<char *>(std::malloc(size + 1));
+        if (!copy)
             throw std::bad_alloc();
-        bytes = resized;
-        return bytes;
-    }
-
-    void takeWritten(std::size_t size)
-    {
-        bytes[size] = '\0';
+        std::memcpy(copy, text, size);
+        copy[size] = '\0';
+        std::free(bytes);
+        bytes = copy;
         length = size;
     }
 
@@ -276,10 +271,14 @@ vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t 
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
     // Most input is ASCII that is accepted without a warning: it is translated as bytes. Any
     // other goes the way below, which says what there is to say about it.
+    vantrel::internal::AsciiCall ascii;
+    ascii.text = std::string_view(utf8 ? utf8 : "", length);
+    ascii.deliver = [](const char *text, std::size_t size, void *postfix) {
+        static_cast<Postfix *>(postfix)->take(text, size);
+    };
+    ascii.context = &source.postfix;
     std::size_t written = 0;
-    if (vantrel::internal::translateAcceptedAscii(std::string_view(utf8 ? utf8 : "", length),
-                                                  source.postfix, written)) {
-        source.postfix.takeWritten(written);
+    if (vantrel::internal::translateAcceptedAscii(ascii, written)) {
         vantrel::StoredVerdict accepted;
         accepted.accepted = true;
         return finish(accepted, source.postfix, result);
