@@ -68,7 +68,8 @@ void Decoder::noteInvalid(qsizetype position)
     const QChar *const chars = m_text.constData();
     qsizetype column = 1;
     for (qsizetype i = m_lineStart; i < position; ++i) {
-        if (!chars[i].isLowSurrogate() || i == m_lineStart || !chars[i - 1].isHighSurrogate())
+        if (!internal::isLowSurrogate(chars[i].unicode()) || i == m_lineStart ||
+            !internal::isHighSurrogate(chars[i - 1].unicode()))
             ++column;
     }
     m_invalidColumn = column;
@@ -206,9 +207,9 @@ const uchar *Decoder::decodeWide(const uchar *in, const uchar *stop, bool source
             in += sequenceLength;
             becomes = inBox(codePoint);
             if (becomes == InBox::Itself) {
-                if (QChar::requiresSurrogates(codePoint)) {
-                    *out++ = QChar(QChar::highSurrogate(codePoint));
-                    *out++ = QChar(QChar::lowSurrogate(codePoint));
+                if (codePoint >= 0x10000) {
+                    *out++ = QChar(internal::highSurrogateOf(codePoint));
+                    *out++ = QChar(internal::lowSurrogateOf(codePoint));
                 } else {
                     *out++ = QChar(ushort(codePoint));
                 }
