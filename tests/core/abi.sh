@@ -13,9 +13,11 @@ mode=$1
 library=$2
 baseline=$3
 shift 3
-headers=()
+# The public headers by their folder and name, as their paths in the debug information end.
+public=""
 for header in "$@"; do
-    headers+=(--header-file "$header")
+    name="$(basename "$(dirname "$header")")/$(basename "$header")"
+    public+="${public:+|}${name//./[.]}"
 done
 command -v abidw >/dev/null || fail "abidw not found (Debian package abigail-tools)"
 command -v readelf >/dev/null || fail "readelf not found (Debian package binutils)"
@@ -28,11 +30,21 @@ if ! readelf --wide --section-headers "$library" | grep -q '[.]z\?debug_info'; t
 fi
 
 make_work
-# Locations by file name alone and no build folder, so that the baseline is the same whichever
-# machine and folder it is made in. (abidw's --drop-private-types would leave the internal types
-# out too, but it also drops the enumerators of public enumerations, so they stay.)
-abidw --no-corpus-path --no-comp-dir-path --short-locs "${headers[@]}" "$library" \
-    >"$work/current.abi" || fail "abidw could not read $library"
+# Only the types of the public headers and of the system's headers they use are part of the
+# ABI; the library's internal types, and the system's templates made of them, are dropped, so that changing them needs no new baseline.
+# (abidw's --drop-private-types would do the same, but it also drops the enumerators of the
+# public enumerations.) Locations by file name alone and no build folder, so that the baseline
+# is the same whichever machine and folder it is made in.
+cat >"$work/public-types.supp" <<SUPPRESSION
+[suppress_type]
+  source_location_not_regexp = ^/usr/(include|lib)/|/(${public})\$
+  drop = yes
+[suppress_type]
+  name_regexp = vantrel::internal::|[(]anonymous namespace[)]
+  drop = yes
+SUPPRESSION
+abidw --no-corpus-path --no-comp-dir-path --short-locs --suppressions "$work/public-types.supp" \
+    "$library" >"$work/current.abi" || fail "abidw could not read $library"
 grep -q "path='/" "$work/current.abi" && fail "abidw's output names absolute paths"
 # The public structures are what a change breaks; an ABI without them compares nothing.
 grep -q "<class-decl name='vantrel_translation'" "$work/current.abi" ||

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The ABI check compares types, not just names: it fails against a baseline in which the C
-# result structure has another size, and says it is skipped, rather than passing, for the same
+# result structure has another size or a status another value, and says it is skipped, rather than passing, for the same
 # library without its debug information.
 #   abi_compares.sh LIBRARY BASELINE HEADER...
 # shellcheck source-path=SCRIPTDIR source=../support/preamble.sh
@@ -28,6 +28,17 @@ status=0
 bash "$check" check "$library" "$work/changed.abi" "$@" >"$work/changed.out" 2>&1 || status=$?
 if ((status != 1)) || ! grep -q "struct vantrel_translation.* changed" "$work/changed.out"; then
     miss "a changed structure passes (status $status): $(cat "$work/changed.out")"
+fi
+
+# The public enumerations keep their enumerators: a status with another value breaks the ABI.
+sed -E "s/(<enumerator name='VANTREL_REFUSED' value=')[0-9]+'/\\1$((2 ** 20))'/" \
+    "$baseline" >"$work/renumbered.abi"
+cmp -s "$baseline" "$work/renumbered.abi" && fail "the baseline has no VANTREL_REFUSED to change"
+status=0
+bash "$check" check "$library" "$work/renumbered.abi" "$@" >"$work/renumbered.out" 2>&1 ||
+    status=$?
+if ((status != 1)) || ! grep -q "VANTREL_REFUSED" "$work/renumbered.out"; then
+    miss "a changed enumerator passes (status $status): $(cat "$work/renumbered.out")"
 fi
 
 objcopy --strip-debug "$library" "$work/stripped.so"

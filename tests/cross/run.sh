@@ -21,6 +21,18 @@ processors=("$@")
 ((${#processors[@]})) || processors=(aarch64 i686 s390x riscv64 clang-O0 clang-i686)
 jobs=$(nproc)
 
+# Clang's build under memcheck: valgrind must read its debug information (Clang's default DWARF
+# 5 is beyond Debian 12's valgrind) and find no error, through deep input on fresh stacks.
+valgrind_reads() {
+    echo "== clang-O0: tst_core under valgrind"
+    if valgrind --error-exitcode=1 --exit-on-first-error=yes "$1" 3000 >>"$log" 2>&1 &&
+        ! grep -q 'unhandled dwarf2\|debuginfo file' "$log"; then
+        return 0
+    fi
+    tail -n 20 "$log"
+    return 1
+}
+
 summary=()
 status=0
 for processor in "${processors[@]}"; do
@@ -67,11 +79,14 @@ for processor in "${processors[@]}"; do
         summary+=("$processor: the core compiled without a warning")
         continue
     fi
-    if ctest --test-dir "$dir" -R '^core$' --output-on-failure --timeout 900; then
-        summary+=("$processor: passed in $((SECONDS - start)) s ($levels levels)")
-    else
+    if ! ctest --test-dir "$dir" -R '^core$' --output-on-failure --timeout 900; then
         summary+=("$processor: FAILED")
         status=1
+    elif [ "$processor" = clang-O0 ] && ! valgrind_reads "$dir/bin/tst_core"; then
+        summary+=("$processor: FAILED under valgrind (see $log)")
+        status=1
+    else
+        summary+=("$processor: passed in $((SECONDS - start)) s ($levels levels)")
     fi
 done
 printf '%s\n' "The core on other processors and compilers:" "${summary[@]}"
