@@ -1,5 +1,7 @@
 #include "diagnostics.h"
 
+#include "unicodetext.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -47,9 +49,9 @@ template <typename Visit> void walkLine(QStringView line, Visit visit)
                 name[6 - digit] = digits[(codePoint >> (4 * digit)) & 0xF];
             text = QStringView(name, 8);
             cells = text.size();
-        } else if (QChar::isHighSurrogate(codePoint) && i + 1 < line.size() &&
-                   line[i + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(line[i], line[i + 1]);
+        } else if (internal::isHighSurrogate(codePoint) && i + 1 < line.size() &&
+                   internal::isLowSurrogate(line[i + 1].unicode())) {
+            codePoint = internal::codePointOfPair(line[i].unicode(), line[i + 1].unicode());
             text = line.mid(i, 2);
             ++i;
             cells = cellsOf(codePoint);
@@ -57,7 +59,7 @@ template <typename Visit> void walkLine(QStringView line, Visit visit)
             cells = tabStop - cell % tabStop;
             text = QStringView(u"        ").left(cells);
         } else if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) ||
-                   QChar::isSurrogate(codePoint)) {
+                   internal::isSurrogate(codePoint)) {
             cells = 1;
             text = QStringView(u"\uFFFD");
         } else {

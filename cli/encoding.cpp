@@ -1,5 +1,7 @@
 #include "encoding.h"
 
+#include "unicodetext.h"
+
 #include <algorithm>
 
 namespace vantrel::cli {
@@ -16,21 +18,8 @@ char16_t unitAt(Encoding encoding, const char *at)
 
 void appendUtf8(char32_t c, QByteArray &out)
 {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    char bytes[internal::longestUtf8Sequence];
+    out.append(bytes, qsizetype(internal::encodeUtf8(c, bytes)));
 }
 
 } // namespace
@@ -67,19 +56,19 @@ qsizetype utf16ToUtf8(Encoding encoding, const char *begin, const char *end, boo
     const char *in = begin;
     while (end - in >= 2) {
         const char16_t unit = unitAt(encoding, in);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (internal::isHighSurrogate(unit)) {
             if (end - in < 4 && !sourceEnds)
                 break; // its other half is still to come
             if (end - in >= 4) {
                 const char16_t low = unitAt(encoding, in + 2);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    appendUtf8(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+                if (internal::isLowSurrogate(low)) {
+                    appendUtf8(internal::codePointOfPair(unit, low), out);
                     in += 4;
                     continue;
                 }
             }
             out += '\xFF';
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        } else if (internal::isLowSurrogate(unit)) {
             out += '\xFF';
         } else {
             appendUtf8(unit, out);

@@ -2,7 +2,8 @@
 // written as UTF-16, and arguments taken from the wide command line.
 #include "system.h"
 
-#include <QChar>
+#include "unicodetext.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -30,19 +31,13 @@ bool isConsole(int fd)
     return GetConsoleMode(handleOf(fd), &mode) != 0;
 }
 
-// The bytes a UTF-8 character that begins with this byte takes, 1 for anything else.
-int sequenceLength(uchar lead)
-{
-    return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-}
-
 // How much of the text ends where a character ends: a character cut off at the end is left out.
 qsizetype completeCharacters(const char *data, qsizetype size)
 {
     for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
         const uchar c = uchar(data[size - back]);
-        if ((c & 0xc0) != 0x80)
-            return sequenceLength(c) > back ? size - back : size;
+        if (!internal::isUtf8Continuation(c))
+            return internal::utf8SequenceLength(c) > back ? size - back : size;
     }
     return size;
 }
@@ -87,8 +82,9 @@ qint64 writeConsole(int fd, Console &console, const char *data, qsizetype size)
 {
     qsizetype taken = 0;
     if (console.pendingSize > 0) {
-        const int length = sequenceLength(uchar(console.pending[0]));
-        while (console.pendingSize < length && taken < size && (uchar(data[taken]) & 0xc0) == 0x80)
+        const int length = internal::utf8SequenceLength(uchar(console.pending[0]));
+        while (console.pendingSize < length && taken < size &&
+               internal::isUtf8Continuation(uchar(data[taken])))
             console.pending[console.pendingSize++] = data[taken++];
         if (console.pendingSize < length && taken == size)
             return taken; // still cut off: wait for the next write
@@ -153,7 +149,7 @@ qint64 readConsole(char *buffer, qsizetype size)
             ++count;
             in.highSurrogate = 0;
         }
-        if (count > 0 && !in.ended && QChar::isHighSurrogate(from[count - 1]))
+        if (count > 0 && !in.ended && internal::isHighSurrogate(from[count - 1]))
             in.highSurrogate = from[--count];
         in.start = 0;
         in.end = WideCharToMultiByte(CP_UTF8, 0, from, int(count), in.bytes, int(sizeof in.bytes),

@@ -1,5 +1,8 @@
 #include "text.h"
 
+#include "unicodetext.h"
+
+#include <cstddef>
 #include <cstring>
 
 namespace vantrel::cli {
@@ -7,49 +10,6 @@ namespace vantrel::cli {
 namespace {
 
 const char byteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
-
-// Reads one UTF-8 sequence that begins with a byte of 0x80 or above, accepting exactly the
-// well-formed sequences of the Unicode standard (no overlong forms, no surrogates, nothing above
-// U+10FFFF). Returns its length, 0 for bytes that are not UTF-8, or -1 for a sequence that the end
-// of the bytes cuts short.
-int readSequence(const uchar *in, const uchar *end, char32_t &codePoint)
-{
-    const uchar lead = *in;
-    uchar low = 0x80;
-    uchar high = 0xBF;
-    int length;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07u;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (in + i == end)
-            return -1;
-        const uchar next = in[i];
-        if (next < low || next > high)
-            return 0;
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    return length;
-}
 
 class Discard : public Decoder::Receiver
 {
@@ -105,7 +65,8 @@ void Decoder::noteInvalid(qsizetype position)
     const QChar *const chars = m_text.constData();
     qsizetype column = 1;
     for (qsizetype i = m_lineStart; i < position; ++i) {
-        if (!chars[i].isLowSurrogate() || i == m_lineStart || !chars[i - 1].isHighSurrogate())
+        if (!internal::isLowSurrogate(chars[i].unicode()) || i == m_lineStart ||
+            !internal::isHighSurrogate(chars[i - 1].unicode()))
             ++column;
     }
     m_invalidColumn = column;
@@ -159,7 +120,7 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
         } else {
             m_afterCarriageReturn = false;
             char32_t codePoint = 0;
-            const int sequenceLength = readSequence(in, stop, codePoint);
+            const int sequenceLength = internal::readUtf8Sequence(in, stop, codePoint);
             if (sequenceLength < 0 && !sourceEnds)
                 break; // the rest of the character is still to come
             if (sequenceLength <= 0) {
@@ -171,9 +132,9 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
             in += sequenceLength;
             becomes = inBox(codePoint);
             if (becomes == InBox::Itself) {
-                if (QChar::requiresSurrogates(codePoint)) {
-                    *out++ = QChar(QChar::highSurrogate(codePoint));
-                    *out++ = QChar(QChar::lowSurrogate(codePoint));
+                if (codePoint >= 0x10000) {
+                    *out++ = QChar(internal::highSurrogateOf(codePoint));
+                    *out++ = QChar(internal::lowSurrogateOf(codePoint));
                 } else {
                     *out++ = QChar(ushort(codePoint));
                 }
@@ -207,32 +168,18 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
 
 char *encodeUtf8(const QChar *&from, const QChar *end, char *out, const char *outEnd)
 {
-    // A local copy of the position, since every byte written through out could otherwise be
-    // the caller's pointer and would make the compiler read it back.
-    const QChar *in = from;
-    const char *const last = outEnd - 4; // where the longest character still fits
-    for (; in < end && out <= last; ++in) {
-        const char32_t c = in->unicode();
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && in + 1 < end && in[1].isLowSurrogate()) {
-            const char32_t codePoint = QChar::surrogateToUcs4(in[0], in[1]);
-            ++in;
-            *out++ = char(0xF0 | (codePoint >> 18));
-            *out++ = char(0x80 | ((codePoint >> 12) & 0x3F));
-            *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
-            *out++ = char(0x80 | (codePoint & 0x3F));
-        } else {
-            const char32_t codePoint = QChar::isSurrogate(c) ? 0xFFFD : c;
-            *out++ = char(0xE0 | (codePoint >> 12));
-            *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
-            *out++ = char(0x80 | (codePoint & 0x3F));
-        }
+    static_assert(sizeof(QChar) == sizeof(char16_t), "a QChar is a UTF-16 unit");
+    const auto *in = reinterpret_cast<const char16_t *>(from);
+    const auto *const stop = reinterpret_cast<const char16_t *>(end);
+    for (;;) {
+        out = internal::encodeUtf8(in, stop, out, outEnd);
+        if (in == stop || outEnd - out < std::ptrdiff_t(internal::longestUtf8Sequence))
+            break;
+        // Stopped at a surrogate without its other half.
+        out += internal::encodeUtf8(internal::replacementCharacter, out);
+        ++in;
     }
-    from = in;
+    from = reinterpret_cast<const QChar *>(in);
     return out;
 }
 
@@ -254,7 +201,7 @@ QByteArray escapeFor(const uchar *in, const uchar *end, int &length)
     const uchar c = *in;
     if (c >= 0x80) {
         char32_t codePoint = 0;
-        const int sequenceLength = readSequence(in, end, codePoint);
+        const int sequenceLength = internal::readUtf8Sequence(in, end, codePoint);
         if (sequenceLength > 0 && codePoint >= 0xA0) {
             length = sequenceLength;
             return QByteArray();

@@ -1,10 +1,10 @@
 #!/bin/bash
-# Cross-builds the translator's core and its own test, tst_core (the shared case table, deep
-# input, a small caller stack, threads), with Debian's cross compilers, configured as on a
-# machine without Qt (which builds and installs the core alone), installs the core into
-# BUILD_ROOT/PROCESSOR/installed, and runs the test under qemu's user-mode emulation. Linking
-# statically spares qemu a sysroot. Every processor is tried, and the summary names each one's
-# outcome.
+# Cross-builds the translator's core and its own tests, tst_core (the shared case table, deep
+# input, a small caller stack, threads) and tst_unicodetext (its UTF-8 and UTF-16 codec), with
+# Debian's cross compilers, configured as on a machine without Qt (which builds and installs the
+# core alone), installs the core into BUILD_ROOT/PROCESSOR/installed, and runs the tests under
+# qemu's user-mode emulation. Linking statically spares qemu a sysroot. Every processor is tried,
+# and the summary names each one's outcome.
 # Usage: run.sh SOURCE_DIR BUILD_ROOT LEVELS [PROCESSOR...]
 #   PROCESSOR: aarch64, i686, s390x or riscv64, or clang-O0 or clang-i686 (all six when none is
 #   named); LEVELS sizes the deep input for the emulator's speed.
@@ -39,7 +39,7 @@ for processor in "${processors[@]}"; do
     dir=$build_root/$processor
     log=$dir.log
     mkdir -p "$build_root"
-    targets=(tst_core vantrel_core vantrel_shared)
+    targets=(tst_core tst_unicodetext vantrel_core vantrel_shared)
     if [ "$processor" = clang-i686 ]; then
         echo "== $processor: compiling the core with clang++ for i686, warnings as errors"
         configuration=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
@@ -79,7 +79,7 @@ for processor in "${processors[@]}"; do
         summary+=("$processor: the core compiled without a warning")
         continue
     fi
-    if ! ctest --test-dir "$dir" -R '^core$' --output-on-failure --timeout 900; then
+    if ! ctest --test-dir "$dir" -R '^core(_unicodetext)?$' --output-on-failure --timeout 900; then
         summary+=("$processor: FAILED")
         status=1
     elif [ "$processor" = clang-O0 ] && ! valgrind_reads "$dir/bin/tst_core"; then

@@ -3,6 +3,7 @@
 #include <vantrel/vantrel.h>
 
 #include "translation_testing.h"
+#include "unicodetext.h"
 #include <vantrel/translation.h>
 
 #include <algorithm>
@@ -105,8 +106,7 @@ std::size_t sameUnits(std::size_t offset, void *)
     return offset;
 }
 
-// UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8: overlong forms,
-// surrogates and code points past U+10FFFF are not.
+// UTF-8 decoded to UTF-16, or the place of the first byte that is not UTF-8.
 struct Decoded
 {
     std::size_t length = 0;
@@ -124,68 +124,10 @@ void placeOf(const unsigned char *in, std::size_t position, Decoded &decoded)
         if (in[i] == '\n') {
             ++decoded.line;
             decoded.column = 1;
-        } else if ((in[i] & 0xc0) != 0x80) {
+        } else if (!vantrel::internal::isUtf8Continuation(in[i])) {
             ++decoded.column; // a character's first byte
         }
     }
-}
-
-// Decodes into a buffer of at least length characters.
-void decodeUtf8(const unsigned char *in, std::size_t length, char16_t *const buffer,
-                Decoded &decoded)
-{
-    char16_t *out = buffer;
-    std::size_t i = 0;
-    while (i < length) {
-        // Eight bytes of ASCII at a time.
-        while (length - i >= 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, in + i, 8);
-            if (eight & 0x8080808080808080u)
-                break;
-            for (int k = 0; k < 8; ++k)
-                out[k] = in[i + std::size_t(k)];
-            out += 8;
-            i += 8;
-        }
-        if (i == length)
-            break;
-        const unsigned char lead = in[i];
-        if (lead < 0x80) {
-            *out++ = lead;
-            ++i;
-            continue;
-        }
-        std::size_t count = 0;
-        char32_t codePoint = 0, lowest = 0;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            count = 1, codePoint = lead & 0x1f, lowest = 0x80;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            count = 2, codePoint = lead & 0x0f, lowest = 0x800;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            count = 3, codePoint = lead & 0x07, lowest = 0x10000;
-        } else {
-            return placeOf(in, i, decoded);
-        }
-        if (count > length - i - 1)
-            return placeOf(in, i, decoded);
-        for (std::size_t k = 1; k <= count; ++k) {
-            if ((in[i + k] & 0xc0) != 0x80)
-                return placeOf(in, i, decoded);
-            codePoint = (codePoint << 6) | (in[i + k] & 0x3f);
-        }
-        if (codePoint < lowest || codePoint > 0x10ffff ||
-            (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return placeOf(in, i, decoded);
-        if (codePoint >= 0x10000) {
-            *out++ = char16_t(0xd800 + ((codePoint - 0x10000) >> 10));
-            *out++ = char16_t(0xdc00 + ((codePoint - 0x10000) & 0x3ff));
-        } else {
-            *out++ = char16_t(codePoint);
-        }
-        i += count + 1;
-    }
-    decoded.length = std::size_t(out - buffer);
 }
 
 struct Utf8Source
@@ -202,7 +144,11 @@ std::ptrdiff_t decode(char16_t *buffer, void *context)
 {
     Utf8Source &source = *static_cast<Utf8Source *>(context);
     source.decoded = Decoded();
-    decodeUtf8(source.bytes, source.length, buffer, source.decoded);
+    const vantrel::internal::Utf8Decoding decoding = vantrel::internal::decodeUtf8(
+        reinterpret_cast<const char *>(source.bytes), source.length, buffer);
+    source.decoded.length = decoding.units;
+    if (decoding.validBytes < source.length)
+        placeOf(source.bytes, decoding.validBytes, source.decoded);
     return source.decoded.valid ? std::ptrdiff_t(source.decoded.length) : -1;
 }
 
@@ -215,14 +161,8 @@ void deliverUtf8(const char16_t *text, std::size_t length, void *context)
 std::size_t utf8Offset(std::size_t units, void *context)
 {
     const Utf8Source &source = *static_cast<const Utf8Source *>(context);
-    std::size_t i = 0;
-    while (units > 0 && i < source.length) {
-        const unsigned char lead = source.bytes[i];
-        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        units -= std::min<std::size_t>(units, bytes == 4 ? 2 : 1);
-        i += bytes;
-    }
-    return std::min(i, source.length);
+    return vantrel::internal::utf8BytesOfUnits(reinterpret_cast<const char *>(source.bytes),
+                                               source.length, units);
 }
 
 } // namespace

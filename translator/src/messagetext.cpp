@@ -1,6 +1,6 @@
 #include "messagetext.h"
 
-#include "sourcetext.h"
+#include "unicodetext.h"
 
 #include <cstring>
 
@@ -22,11 +22,9 @@ Words &Words::operator<<(std::u16string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (characters == shortenedLength)
             return *this << "\xe2\x80\xa6"; // "…"
-        char32_t c = text[i];
-        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        const char32_t c = codePointAt(text.data(), text.size(), i);
+        if (c >= 0x10000)
             ++i;
-        }
         character(c);
         ++characters;
     }
@@ -35,27 +33,8 @@ Words &Words::operator<<(std::u16string_view text)
 
 Words &Words::character(char32_t c)
 {
-    char bytes[4] = {};
-    std::size_t length = 1;
-    if (c < 0x80) {
-        bytes[0] = char(c);
-    } else if (c < 0x800) {
-        bytes[0] = char(0xC0 | c >> 6);
-        bytes[1] = char(0x80 | (c & 0x3F));
-        length = 2;
-    } else if (c < 0x10000) {
-        bytes[0] = char(0xE0 | c >> 12);
-        bytes[1] = char(0x80 | (c >> 6 & 0x3F));
-        bytes[2] = char(0x80 | (c & 0x3F));
-        length = 3;
-    } else {
-        bytes[0] = char(0xF0 | c >> 18);
-        bytes[1] = char(0x80 | (c >> 12 & 0x3F));
-        bytes[2] = char(0x80 | (c >> 6 & 0x3F));
-        bytes[3] = char(0x80 | (c & 0x3F));
-        length = 4;
-    }
-    return *this << std::string_view(bytes, length);
+    char bytes[longestUtf8Sequence];
+    return *this << std::string_view(bytes, encodeUtf8(c, bytes));
 }
 
 Words &Words::codePoint(char32_t c)

@@ -3,6 +3,7 @@
 #include "messagetext.h"
 #include "parsecontext.h"
 #include "sourcetext.h"
+#include "unicodetext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,12 +93,7 @@ char32_t characterAt(std::u16string_view text, std::ptrdiff_t position)
 {
     if (position < 0 || position >= std::ptrdiff_t(text.size()))
         return 0;
-    const char16_t c = text[std::size_t(position)];
-    if (isHighSurrogate(c) && position + 1 < std::ptrdiff_t(text.size()) &&
-        isLowSurrogate(text[std::size_t(position) + 1]))
-        return 0x10000 + ((char32_t(c) - 0xD800) << 10) +
-               (text[std::size_t(position) + 1] - 0xDC00);
-    return c;
+    return codePointAt(text.data(), text.size(), std::size_t(position));
 }
 
 // The name just before a position: letters and digits after a letter, "%" or "#".

@@ -1,5 +1,7 @@
 #include "sourcetext.h"
 
+#include "unicodetext.h"
+
 namespace vantrel::internal {
 
 namespace {

@@ -38,14 +38,4 @@ struct TextPlace
 // The 1-based line and column (in characters, not UTF-16 units) of a position in the raw text.
 TextPlace locate(std::u16string_view raw, std::ptrdiff_t position);
 
-// Whether a UTF-16 unit is the first or the second half of a surrogate pair.
-constexpr bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xd800 && c < 0xdc00;
-}
-constexpr bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xdc00 && c < 0xe000;
-}
-
 } // namespace vantrel::internal
