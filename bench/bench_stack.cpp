@@ -1,10 +1,12 @@
-// Measures the stack each nested form of the shared table costs per level: deep input runs on stack
-// segments that the translator maps, and the pages they touched are counted when it unmaps them.
+// Measures the stack each nested form of the shared table costs per level, through the Qt layer
+// (UTF-16) and through the C interface (UTF-8, read as bytes): deep input runs on stack segments
+// that the translator maps, and the pages they touched are counted when it unmaps them.
 // Linux only (mincore, and a munmap of the program's own that the translator's calls reach). It has
 // no bounds; its exit status means what harness.h says.
 #include "harness.h"
 #include "nestings.h"
 #include <vantrel/translateinfix.h>
+#include <vantrel/vantrel.h>
 
 #include <QString>
 
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +37,17 @@ Run measure(const QString &input)
     touchedBeforeUnmap = 0;
     Run run;
     run.accepted = !translateInfix(input).isEmpty();
+    run.touched = touchedBeforeUnmap;
+    return run;
+}
+
+Run measureUtf8(const std::string &input)
+{
+    touchedBeforeUnmap = 0;
+    Run run;
+    vantrel_translation result;
+    run.accepted = vantrel_translate(input.data(), input.size(), &result) == VANTREL_OK;
+    vantrel_translation_free(&result);
     run.touched = touchedBeforeUnmap;
     return run;
 }
@@ -60,13 +74,19 @@ int main(int argc, char *argv[])
         std::fputs("usage: vantrel_bench_stack [LEVELS]\n", stderr);
         return bench::exitUsage;
     }
-    const bench::Table table({{"form", -36}, {"stack B/level", 14}, {"", -1}});
+    const bench::Table table(
+        {{"form", -36}, {"stack B/level", 14}, {"UTF-8 B/level", 14}, {"", -1}});
     table.printHeader();
     for (const nestings::Nesting &form : nestings::forms) {
-        const Run small = measure(QString::fromStdString(form.input(levels)));
-        const Run large = measure(QString::fromStdString(form.input(2 * levels)));
+        const std::string smallInput = form.input(levels), largeInput = form.input(2 * levels);
+        const Run small = measure(QString::fromStdString(smallInput));
+        const Run large = measure(QString::fromStdString(largeInput));
+        const Run smallUtf8 = measureUtf8(smallInput), largeUtf8 = measureUtf8(largeInput);
+        const bool accepted =
+            small.accepted && large.accepted && smallUtf8.accepted && largeUtf8.accepted;
         table.printRow({form.name, bench::cell(double(large.touched - small.touched) / levels, 0),
-                        small.accepted && large.accepted ? "" : " (refused)"});
+                        bench::cell(double(largeUtf8.touched - smallUtf8.touched) / levels, 0),
+                        accepted ? "" : " (refused)"});
     }
     return bench::exitMeasured;
 }

@@ -6,12 +6,16 @@
 #include "text.h"
 #include <vantrel/translateinfix.h>
 
+#include "postfixoutput.h"
+#include "translation_testing.h"
+
 #include <QString>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace vantrel::cli {
 
@@ -39,6 +43,45 @@ QByteArray sourceInTrouble(const QByteArray &file)
 {
     return file == standardInputName ? standardInputSource : nameInMessage(file);
 }
+
+// The postfix text of an input translated as bytes, in memory from malloc that stays for the next
+// input while it is small.
+class AnswerBytes final : public internal::BytePostfixStorage
+{
+public:
+    AnswerBytes() = default;
+    AnswerBytes(const AnswerBytes &) = delete;
+    AnswerBytes &operator=(const AnswerBytes &) = delete;
+    ~AnswerBytes() { std::free(m_bytes); }
+
+    char *resize(std::size_t size) override
+    {
+        if (size > m_capacity) {
+            char *const grown = static_cast<char *>(std::realloc(m_bytes, size));
+            if (!grown)
+                throw std::bad_alloc();
+            m_bytes = grown;
+            m_capacity = size;
+        }
+        return m_bytes;
+    }
+    const char *bytes() const { return m_bytes; }
+
+    // Gives back what a long line took.
+    void trim()
+    {
+        if (m_capacity > keptCapacity) {
+            std::free(m_bytes);
+            m_bytes = nullptr;
+            m_capacity = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t keptCapacity = std::size_t(1) << 20;
+    char *m_bytes = nullptr;
+    std::size_t m_capacity = 0;
+};
 
 // The state of one run over its sources.
 class Filter : private Decoder::Receiver
@@ -238,7 +281,7 @@ private:
             // Whatever was read of this source is no input; earlier answers stay.
             trouble("cannot read " + sourceInTrouble(file), readError);
         } else if (!m_stopped && !refusedEncoding &&
-                   (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.text().isEmpty())) {
+                   (m_decoder.cut() == Decoder::Cut::Nowhere || !m_decoder.isEmpty())) {
             inputDone(); // the whole source, or the text after the last line end
         }
         if (!isStandardInput)
@@ -252,7 +295,9 @@ private:
         if (m_stopped)
             return;
         ++m_inputNumber;
-        const QString &text = m_decoder.text();
+        if (m_decoder.isAscii() && answeredAsAscii())
+            return;
+        const QString text = m_decoder.text();
         InfixTranslation result;
         const bool valid = m_decoder.invalidLine() == 0;
         if (valid) {
@@ -331,12 +376,47 @@ private:
         m_stopped = true;
     }
 
+    // Translates an input of ASCII as bytes and writes its answer, where that is the whole
+    // answer: accepted without anything to warn about. Any other input is left to the Qt layer,
+    // which says what there is to say about it.
+    bool answeredAsAscii()
+    {
+        const QByteArray &bytes = m_decoder.ascii();
+        internal::AsciiCall call;
+        call.text = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+        call.storage = &m_answer;
+        std::size_t length = 0;
+        const bool answered = internal::translateAcceptedAscii(call, length);
+        if (answered)
+            putAnswer(m_answer.bytes(), qsizetype(length));
+        m_answer.trim();
+        return answered;
+    }
+
     void putAnswer(const QString &text)
     {
         const QChar *in = text.constData();
         const QChar *const end = in + text.size();
         while (in < end)
             m_output.commit(encodeUtf8(in, end, m_output.room(4), m_output.end()));
+        putSeparator();
+    }
+
+    void putAnswer(const char *bytes, qsizetype size)
+    {
+        while (size > 0) {
+            char *const out = m_output.room(1);
+            const qsizetype count = qMin(size, qsizetype(m_output.end() - out));
+            std::memcpy(out, bytes, std::size_t(count));
+            m_output.commit(out + count);
+            bytes += count;
+            size -= count;
+        }
+        putSeparator();
+    }
+
+    void putSeparator()
+    {
         char *out = m_output.room(1);
         *out++ = m_separator;
         m_output.commit(out);
@@ -388,6 +468,7 @@ private:
 
     const DiagnosticStyle m_style;
     Decoder m_decoder;
+    AnswerBytes m_answer;
     Output m_output;
     QByteArray m_buffer;
     QByteArray m_converted;               // UTF-16 read as UTF-8, not yet decoded

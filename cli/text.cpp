@@ -49,7 +49,10 @@ void Decoder::startSource(bool byteOrderMarkPossible)
 
 void Decoder::startInput()
 {
-    m_text.resize(0); // keeps the capacity for the next input
+    // Each keeps its capacity for the next input.
+    m_ascii.resize(0);
+    m_text.resize(0);
+    m_wide = false;
     m_line = 1;
     m_lineStart = 0;
     m_invalidLine = 0;
@@ -85,10 +88,80 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
         m_byteOrderMarkPossible = false;
     }
 
+    bool waiting = false;
+    while (in < stop && !waiting) {
+        if (!m_wide) {
+            in = decodeAscii(in, stop, receiver);
+            if (in == stop || *in < 0x80)
+                continue; // an input ended
+            // The input is not ASCII after all: what it has so far becomes UTF-16.
+            m_text = QString::fromLatin1(m_ascii);
+            m_ascii = QByteArray();
+            m_wide = true;
+        }
+        in = decodeWide(in, stop, sourceEnds, receiver, waiting);
+    }
+    return reinterpret_cast<const char *>(in) - begin;
+}
+
+const uchar *Decoder::decodeAscii(const uchar *in, const uchar *stop, Receiver &receiver)
+{
+    // Every byte gives at most one byte, so this much room is always enough.
+    const qsizetype length = m_ascii.size();
+    m_ascii.resize(length + (stop - in));
+    char *const base = m_ascii.data();
+    char *out = base + length;
+    while (in < stop) {
+        const uchar byte = *in;
+        // Most characters are ASCII above the carriage return and stand for themselves.
+        if (byte > '\r' && byte < 0x80) {
+            *out++ = char(byte);
+            ++in;
+            m_afterCarriageReturn = false;
+            continue;
+        }
+        if (byte >= 0x80)
+            break;
+        ++in;
+        if (byte == '\n' && m_afterCarriageReturn) {
+            // The carriage return before it has already ended the line.
+            m_afterCarriageReturn = false;
+            continue;
+        }
+        m_afterCarriageReturn = byte == '\r';
+        const bool recordEnds = byte == 0 && m_cut == Cut::AtNul;
+        if (!recordEnds && inBox(byte) == InBox::Itself) {
+            *out++ = char(byte);
+            continue;
+        }
+        // Of ASCII, only the line ends are not themselves in the box.
+        if (!recordEnds && m_cut != Cut::AtLineEnds) {
+            // Within one input a line end is white space to the translator. A record keeps to
+            // one line, so that its columns count every character from its start.
+            *out++ = m_cut == Cut::Nowhere ? '\n' : ' ';
+            if (m_cut == Cut::Nowhere) {
+                ++m_line;
+                m_lineStart = out - base;
+            }
+            continue;
+        }
+        // Here an input ends.
+        m_ascii.resize(out - base);
+        receiver.inputDone();
+        startInput();
+        return in;
+    }
+    m_ascii.resize(out - base);
+    return in;
+}
+
+const uchar *Decoder::decodeWide(const uchar *in, const uchar *stop, bool sourceEnds,
+                                 Receiver &receiver, bool &waiting)
+{
     // Every byte gives at most one UTF-16 unit, so this much room is always enough.
     const qsizetype length = m_text.size();
     m_text.resize(length + (stop - in));
-    QChar *base = m_text.data();
+    QChar *const base = m_text.data();
     QChar *out = base + length;
     while (in < stop) {
         const uchar byte = *in;
@@ -121,8 +194,10 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
             m_afterCarriageReturn = false;
             char32_t codePoint = 0;
             const int sequenceLength = internal::readUtf8Sequence(in, stop, codePoint);
-            if (sequenceLength < 0 && !sourceEnds)
-                break; // the rest of the character is still to come
+            if (sequenceLength < 0 && !sourceEnds) {
+                waiting = true; // the rest of the character is still to come
+                break;
+            }
             if (sequenceLength <= 0) {
                 noteInvalid(out - base);
                 *out++ = QChar(QChar::ReplacementCharacter);
@@ -159,11 +234,10 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
         m_text.resize(out - base);
         receiver.inputDone();
         startInput();
-        m_text.resize(stop - in);
-        base = out = m_text.data();
+        return in;
     }
     m_text.resize(out - base);
-    return reinterpret_cast<const char *>(in) - begin;
+    return in;
 }
 
 char *encodeUtf8(const QChar *&from, const QChar *end, char *out, const char *outEnd)

@@ -1,4 +1,5 @@
-// Text as the filter reads and writes it: UTF-8 bytes to and from the translator's UTF-16, the
+// Text as the filter reads and writes it: UTF-8 bytes to and from the translator's UTF-16 (or its
+// bytes, for ASCII), the
 // dialog's input box's rules for what a character becomes, and file names made safe for messages.
 #pragma once
 
@@ -34,12 +35,21 @@ public:
     void startSource(bool byteOrderMarkPossible);
 
     Cut cut() const { return m_cut; }
-    void reserve(qsizetype size) { m_text.reserve(size); }
+    void reserve(qsizetype size) { m_ascii.reserve(size); }
 
     // The text of the current input so far.
-    const QString &text() const { return m_text; }
+    QString text() const { return m_wide ? m_text : QString::fromLatin1(m_ascii); }
+    bool isEmpty() const { return m_wide ? m_text.isEmpty() : m_ascii.isEmpty(); }
+    // Whether the current input is ASCII so far, which the decoder keeps as bytes (text() widens
+    // them): most input is, and the translator reads it as bytes, without a UTF-16 copy.
+    bool isAscii() const { return !m_wide; }
+    const QByteArray &ascii() const { return m_ascii; }
     // Frees the text's memory, for when there is too little left.
-    void release() { m_text = QString(); }
+    void release()
+    {
+        m_text = QString();
+        m_ascii = QByteArray();
+    }
 
     // The 1-based line and column, in the current input's text, of its first byte that is not
     // UTF-8; line 0 when every byte was.
@@ -64,8 +74,16 @@ public:
 private:
     void startInput();
     void noteInvalid(qsizetype position);
+    // Each reads from in up to the end of an input, where it tells the receiver and returns, or
+    // up to stop, and returns where it stopped: decodeAscii also before a byte past ASCII, and
+    // decodeWide before a character whose rest is still to come, saying so in waiting.
+    const uchar *decodeAscii(const uchar *in, const uchar *stop, Receiver &receiver);
+    const uchar *decodeWide(const uchar *in, const uchar *stop, bool sourceEnds, Receiver &receiver,
+                            bool &waiting);
 
-    QString m_text;
+    QByteArray m_ascii; // the input while it is ASCII
+    QString m_text;     // the input once it is not
+    bool m_wide = false;
     const Cut m_cut;
     qsizetype m_lineStart = 0; // where the current line begins in the text
     qsizetype m_line = 1;

@@ -254,6 +254,12 @@ void TestCli::translations_data()
     row("lines of a line longer than the read buffer", {},
         "1\n" + QByteArray("1+").repeated(50000) + "1\n3",
         " 1\n 1" + QByteArray(" 1 +").repeated(50000) + "\n 3\n");
+    // An input is kept as bytes while it is ASCII and as UTF-16 from its first other character.
+    row("lines of ASCII and not", {}, "1+2\na\xc2\xa0+b\n3*4\n\xc2\xa0\n5",
+        " 1 2 +\n %a %b +\n 3 4 *\n \n 5\n");
+    row("lines of a long line of ASCII that ends in another character", {},
+        QByteArray("1+").repeated(40000) + "1\xc2\xa0+1\n2",
+        " 1" + QByteArray(" 1 +").repeated(40001) + "\n 2\n");
 
     // --whole: each source is one input, as the dialog reads its box.
     row("whole", {"--whole", "--warnings=none"}, "1+2\n3+4\n", " 1 23 + 4 +\n");
@@ -330,6 +336,10 @@ void TestCli::diagnostics_data()
     row("argument stopping at the end before spaces", {"1+ \t "}, {}, "\n", "<text>:1:3: " + end);
     row("argument with a non-ASCII character", {QString::fromUtf8("ab+\xc3\xa9")}, {}, "\n",
         "<text>:1:4: error: '\xc3\xa9' (U+00E9) is not part of the language "
+        "[character-outside-language]\n");
+    row("line of ASCII longer than the read buffer, then another character", {},
+        QByteArray("1+").repeated(40000) + "\xc3\xa9\n1", "\n 1\n",
+        "<stdin>:1:80001: error: '\xc3\xa9' (U+00E9) is not part of the language "
         "[character-outside-language]\n");
     // QString::fromUtf8 would drop the mark itself.
     row("argument keeps a byte-order mark", {QChar(0xFEFF) + QStringLiteral("1")}, {}, "\n",

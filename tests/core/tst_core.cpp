@@ -5,6 +5,7 @@
 // Usage: tst_core [LEVELS [--every-form]]; LEVELS sizes the deep input (1,000,000 when not given);
 // --every-form also takes every nested form of the language as deep as its table says.
 
+#include "grammar.h"
 #include "nestings.h"
 #include "reasoncases.h"
 #include "reasons.h"
@@ -304,6 +305,92 @@ void warnings()
         fail("offset of invalid UTF-8");
 }
 
+// The bytes of UTF-8 that hold the first units of its UTF-16.
+std::size_t bytesOfUnits(std::string_view utf8, std::size_t units)
+{
+    std::size_t i = 0;
+    while (units > 0 && i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        units -= std::min<std::size_t>(units, bytes == 4 ? 2 : 1);
+        i += bytes;
+    }
+    return i;
+}
+
+// Whether two names differ, either of them perhaps NULL.
+bool differ(const char *a, const char *b)
+{
+    return (a == nullptr) != (b == nullptr) || (a && std::string_view(a) != b);
+}
+
+// The UTF-8 entry, which reads accepted ASCII as bytes, answers exactly as the UTF-16 entry on the
+// same text: status, postfix text, places, reasons, names, offsets (each in its own units) and
+// warnings.
+void utf8AgreesWithUtf16()
+{
+    std::vector<std::string> inputs;
+    for (const translatorcases::Table &table : translatorcases::tables) {
+        for (const translatorcases::Case &c : table)
+            inputs.emplace_back(c.input);
+    }
+    for (const reasoncases::Case &c : reasoncases::mistakes)
+        inputs.emplace_back(c.input);
+    for (const reasoncases::Warned &w : reasoncases::warnings)
+        inputs.emplace_back(w.input);
+    for (std::string_view input : reasoncases::unwarned)
+        inputs.emplace_back(input);
+    std::string ranges, deep(3000, '('), unclosed(3000, '(');
+    for (int i = 0; i < 1000; ++i)
+        ranges += "a[,];";
+    deep += "1" + std::string(3000, ')');
+    unclosed += "1";
+    for (const std::string &input :
+         {std::string("\xc3\xa9+1"), std::string("1+2 \xe2\x80\xae"), std::string("x\x01+1"),
+          std::string("a\tb\r\n+1"), std::string("2* *3"), std::string("2**3**x"), ranges,
+          ranges + "a", ranges + "sin 2", deep, deep + "+x y", unclosed, deep + "\xc3\xa9",
+          std::string("1 ") + std::string(100000, '+') + "1", std::string("1.2.3+x"),
+          std::string("if(a<b)then(1)else(2)"), std::string()})
+        inputs.push_back(input);
+
+    for (const std::string &input : inputs) {
+        const std::u16string wide = utf16(input);
+        vantrel_translation narrow, other;
+        vantrel_translate(input.data(), input.size(), &narrow);
+        vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(wide.data()), wide.size(),
+                                &other);
+        const auto bytes = [&](std::size_t units) { return bytesOfUnits(input, units); };
+        const std::string postfix =
+            narrow.postfix ? std::string(narrow.postfix, narrow.postfix_length) : "";
+        const std::string otherPostfix =
+            other.postfix ? std::string(other.postfix, other.postfix_length) : "";
+        if (narrow.status != other.status || postfix != otherPostfix ||
+            (narrow.postfix && narrow.postfix[narrow.postfix_length] != '\0') ||
+            narrow.line != other.line || narrow.column != other.column ||
+            narrow.stops_at_end != other.stops_at_end ||
+            std::string_view(narrow.reason) != other.reason ||
+            narrow.related_line != other.related_line ||
+            narrow.related_column != other.related_column ||
+            std::string_view(narrow.related) != other.related || differ(narrow.code, other.code) ||
+            differ(narrow.related_code, other.related_code) ||
+            narrow.offset != bytes(other.offset) ||
+            narrow.related_offset != bytes(other.related_offset) ||
+            narrow.warning_count != other.warning_count ||
+            differ(narrow.warning_code, other.warning_code) ||
+            narrow.warning_line != other.warning_line ||
+            narrow.warning_column != other.warning_column ||
+            narrow.warning_offset != bytes(other.warning_offset) ||
+            std::string_view(narrow.warning) != other.warning)
+            fail("UTF-8 and UTF-16 differ on \"" + input.substr(0, 60) + "\": status " +
+                 std::to_string(narrow.status) + " / " + std::to_string(other.status) +
+                 ", warnings " + std::to_string(narrow.warning_count) + " / " +
+                 std::to_string(other.warning_count) + ", \"" + postfix.substr(0, 60) + "\" / \"" +
+                 otherPostfix.substr(0, 60) + "\"");
+        vantrel_translation_free(&narrow);
+        vantrel_translation_free(&other);
+    }
+}
+
 // The quick look before the close reading of an accepted input never rules out one that has
 // something to warn about: over many inputs made of the pieces warnings are about.
 void quickLookMissesNothing()
@@ -339,9 +426,13 @@ void quickLookMissesNothing()
             input, argumentsOf, [](const vantrel::internal::FoundWarning &, void *) {}, nullptr,
             false);
         warned += found > 0;
-        if (found > 0 && !vantrel::internal::mayHaveWarnings(input, argumentsOf))
-            fail("the quick look rules out a warning about " +
-                 std::string(input.begin(), input.end()));
+        // Accepted input is ASCII, which the C interface's quick look reads as bytes.
+        const std::string bytes(input.begin(), input.end());
+        if (found > 0 && !vantrel::internal::mayHaveWarnings<char16_t>(input, argumentsOf))
+            fail("the quick look rules out a warning about " + bytes);
+        if (found > 0 &&
+            !vantrel::internal::mayHaveWarnings<char>(bytes, vantrel::internal::argumentsOf))
+            fail("the quick look on bytes rules out a warning about " + bytes);
     }
     if (accepted < 1000 || warned < 100)
         fail("too few inputs to hold the quick look to the close reading: " +
@@ -772,6 +863,7 @@ int main(int argc, char **argv)
     refusedPlaces();
     reasons();
     warnings();
+    utf8AgreesWithUtf16();
     quickLookMissesNothing();
     catalogue();
     badArguments();

@@ -151,14 +151,14 @@ void TestTranslatorParts::outputReusesOnlyIntactText()
 {
     StringStorage storage;
     PostfixOutput output(storage, 4);
-    output.append(u"ab");
+    output.append("ab");
     PostfixOutput::Receipt ab = output.receiptSince(0);
     output.cutBack(0);
     QVERIFY(output.reuse(ab)); // taken back in place
     QCOMPARE(ab.from, std::ptrdiff_t(0));
     QCOMPARE(ab.to, std::ptrdiff_t(2));
 
-    output.append(u"cdefgh"); // grows past the first capacity, keeping what was cut off
+    output.append("cdefgh"); // grows past the first capacity, keeping what was cut off
     PostfixOutput::Receipt cdefgh = output.receiptSince(2);
     output.cutBack(2);
     output.append(u'x'); // written over the "c"
@@ -180,7 +180,7 @@ void TestTranslatorParts::outputReusesOnlyIntactText()
     StringStorage movedStorage;
     PostfixOutput moved(movedStorage, 4);
     moved.append(u'p');
-    moved.append(u"ab");
+    moved.append("ab");
     PostfixOutput::Receipt high = moved.receiptSince(1);
     moved.cutBack(0);
     QVERIFY(moved.reuse(high));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +28,18 @@ struct Postfix
     Postfix(const Postfix &) = delete;
     Postfix &operator=(const Postfix &) = delete;
     ~Postfix() { std::free(bytes); }
+
+    void take(const char *text, std::size_t size)
+    {
+        char *const copy = static_cast<char *>(std::malloc(size + 1));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, text, size);
+        copy[size] = '\0';
+        std::free(bytes);
+        bytes = copy;
+        length = size;
+    }
 
     void take(const char16_t *text, std::size_t size)
     {
@@ -196,6 +209,20 @@ vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t 
         return result->status;
     }
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
+    // Most input is ASCII that is accepted without a warning: it is translated as bytes. Any
+    // other goes the way below, which says what there is to say about it.
+    vantrel::internal::AsciiCall ascii;
+    ascii.text = std::string_view(utf8 ? utf8 : "", length);
+    ascii.deliver = [](const char *text, std::size_t size, void *postfix) {
+        static_cast<Postfix *>(postfix)->take(text, size);
+    };
+    ascii.context = &source.postfix;
+    std::size_t written = 0;
+    if (vantrel::internal::translateAcceptedAscii(ascii, written)) {
+        vantrel::StoredVerdict accepted;
+        accepted.accepted = true;
+        return finish(accepted, source.postfix, result);
+    }
     vantrel::internal::Call call;
     // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
     // character's. A length beyond any memory is out of memory before a byte is read.

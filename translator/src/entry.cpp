@@ -65,15 +65,15 @@ void diagnoseAccepted(std::u16string_view raw, Diagnosis &diagnosis)
 
 // The output written into the working memory, for a caller that has the text handed over: sized
 // for the text the rules usually write, and continued on the heap past it.
-class StagedStorage final : public PostfixStorage
+template <typename Unit> class StagedStorage final : public BasicPostfixOutput<Unit>::Storage
 {
 public:
-    StagedStorage(char16_t *room, std::size_t capacity) : m_data(room), m_capacity(capacity) {}
+    StagedStorage(Unit *room, std::size_t capacity) : m_data(room), m_capacity(capacity) {}
 
-    char16_t *resize(std::size_t size) override
+    Unit *resize(std::size_t size) override
     {
         if (size > m_capacity) {
-            std::unique_ptr<char16_t[]> grown(new char16_t[size]);
+            std::unique_ptr<Unit[]> grown(new Unit[size]);
             std::copy_n(m_data, std::min(m_size, size), grown.get());
             m_heap = std::move(grown);
             m_data = m_heap.get();
@@ -82,13 +82,13 @@ public:
         m_size = size;
         return m_data;
     }
-    const char16_t *data() const { return m_data; }
+    const Unit *data() const { return m_data; }
 
 private:
-    char16_t *m_data;
+    Unit *m_data;
     std::size_t m_capacity;
     std::size_t m_size = 0;
-    std::unique_ptr<char16_t[]> m_heap;
+    std::unique_ptr<Unit[]> m_heap;
 };
 
 std::size_t openingsIn(std::u16string_view text)
@@ -120,7 +120,8 @@ void translate(const Call &call, CallVerdict &result)
     } else {
         length = normaliseInto(raw, text);
     }
-    StagedStorage staged(call.deliver ? memory.take<char16_t>(outputRoom) : nullptr, outputRoom);
+    StagedStorage<char16_t> staged(call.deliver ? memory.take<char16_t>(outputRoom) : nullptr,
+                                   outputRoom);
     PostfixStorage &storage = call.deliver ? staged : *call.storage;
     Context ctx(text, length, storage, call.memoise ? &memory : nullptr, openings);
     std::ptrdiff_t cursor = 0;
@@ -212,6 +213,42 @@ CallVerdict translateCall(const Call &call) noexcept
         }
     }
     return result;
+}
+
+bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) noexcept
+{
+    const CancellationHeld cancellationHeld;
+    try {
+        const std::string_view utf8 = call.text;
+        const std::size_t length = utf8.size();
+        if (length > longestInput)
+            return false;
+        const std::size_t openings = std::size_t(std::count(utf8.begin(), utf8.end(), '('));
+        const std::size_t outputRoom =
+            call.deliver ? std::size_t(BasicContext<char>::expectedOutput(std::ptrdiff_t(length)))
+                         : 0;
+        WorkingMemory memory(WorkingMemory::room<char>(length + 1) +
+                             ExpressionMemo::room(length, openings) +
+                             WorkingMemory::room<char>(outputRoom));
+        char *const text = memory.take<char>(length + 1);
+        const std::ptrdiff_t normalised = normaliseAsciiInto(utf8, text);
+        if (normalised < 0 || mayHaveWarnings(utf8, argumentsOf))
+            return false;
+        StagedStorage<char> staged(call.deliver ? memory.take<char>(outputRoom) : nullptr,
+                                   outputRoom);
+        BasicContext<char> ctx(text, normalised, call.deliver ? staged : *call.storage, &memory,
+                               openings);
+        std::ptrdiff_t cursor = 0;
+        parseStatements(ctx, cursor);
+        if (ctx.gaveUp != BasicContext<char>::GaveUp::No || cursor != ctx.inputLength)
+            return false;
+        postfixLength = std::size_t(ctx.output.finish());
+        if (call.deliver)
+            call.deliver(staged.data(), postfixLength, call.context);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 namespace {

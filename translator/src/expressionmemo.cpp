@@ -5,20 +5,8 @@
 
 namespace vantrel::internal {
 
-ExpressionMemo::ExpressionMemo(const char16_t *input, std::ptrdiff_t length, WorkingMemory *memory,
-                               std::size_t openings)
+void ExpressionMemo::countOpenings(std::size_t words)
 {
-    if (!memory)
-        return;
-    const std::size_t words = size_t(length) / 64 + 1;
-    m_openings = memory->take<std::uint64_t>(words);
-    m_openingsBefore = memory->take<std::uint64_t>(words);
-    m_entries = memory->take<Entry>(openings);
-    std::fill_n(m_openings, words, 0);
-    for (std::ptrdiff_t i = 0; i < length; ++i) {
-        if (input[i] == u'(')
-            m_openings[size_t(i + 1) / 64] |= std::uint64_t(1) << ((i + 1) % 64);
-    }
     std::uint64_t count = 0;
     for (size_t word = 0; word < words; ++word) {
         m_openingsBefore[word] = count;

@@ -16,6 +16,7 @@
 #include "postfixoutput.h"
 #include "workingmemory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,8 +41,8 @@ public:
     // What is known of the expression at one start.
     struct Known
     {
-        std::ptrdiff_t end;          // where it ended
-        PostfixOutput::Receipt text; // where its text was written
+        std::ptrdiff_t end; // where it ended
+        OutputReceipt text; // where its text was written
     };
 
     // The memo's slot for one start that follows "(".
@@ -90,7 +91,9 @@ public:
 
     // Numbers the openings of the input, of which there are at most the given number, in its
     // room of the working memory; a memo made without memory remembers nothing.
-    ExpressionMemo(const char16_t *input, std::ptrdiff_t length, WorkingMemory *memory,
+    // The input is in code units of either width.
+    template <typename Unit>
+    ExpressionMemo(const Unit *input, std::ptrdiff_t length, WorkingMemory *memory,
                    std::size_t openings);
 
     // Whether a start follows "(", and so has a slot.
@@ -121,6 +124,8 @@ private:
         return known.end <= 0x7fffffff && std::uint64_t(known.text.to) <= 0xffffffffu &&
                known.text.overwritesThen <= 0xffffffffu;
     }
+    // Numbers the openings marked in m_openings.
+    void countOpenings(std::size_t words);
     Known wideKnown(std::ptrdiff_t position) const;
     void rememberWide(Entry *entry, std::ptrdiff_t position, const Known &known);
 
@@ -141,5 +146,23 @@ private:
     Entry *m_entries = nullptr; // by number of opening
     std::unordered_map<std::ptrdiff_t, Known> m_wide;
 };
+
+template <typename Unit>
+ExpressionMemo::ExpressionMemo(const Unit *input, std::ptrdiff_t length, WorkingMemory *memory,
+                               std::size_t openings)
+{
+    if (!memory)
+        return;
+    const std::size_t words = size_t(length) / 64 + 1;
+    m_openings = memory->take<std::uint64_t>(words);
+    m_openingsBefore = memory->take<std::uint64_t>(words);
+    m_entries = memory->take<Entry>(openings);
+    std::fill_n(m_openings, words, 0);
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        if (input[i] == Unit('('))
+            m_openings[size_t(i + 1) / 64] |= std::uint64_t(1) << ((i + 1) % 64);
+    }
+    countOpenings(words);
+}
 
 } // namespace vantrel::internal

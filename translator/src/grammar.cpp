@@ -35,32 +35,32 @@ namespace {
 
 struct Function
 {
-    std::u16string_view name;
-    std::u16string_view output;
+    std::string_view name;
+    std::string_view output;
     int arguments;
 };
 
 // Each name is tried only when "(" follows it, so no entry can match another's name.
 constexpr Function functions[] = {
-    {u"sqrt", u"sqrt", 1},
-    {u"ln", u"ln", 1},
-    {u"exp", u"exp", 1},
-    {u"sin", u"sin", 1},
-    {u"cos", u"cos", 1},
-    {u"tan", u"tan", 1},
-    {u"cot", u"cot", 1},
-    {u"arcsin", u"arcsin", 1},
-    {u"arccos", u"arccos", 1},
-    {u"arctan", u"arctan", 1},
-    {u"arccot", u"arccot", 1},
-    {u"int", u"int", 1},
-    {u"abs", u"abs", 1},
-    {u"floor", u"floor", 1},
-    {u"ceil", u"ceil", 1},
+    {"sqrt", "sqrt", 1},
+    {"ln", "ln", 1},
+    {"exp", "exp", 1},
+    {"sin", "sin", 1},
+    {"cos", "cos", 1},
+    {"tan", "tan", 1},
+    {"cot", "cot", 1},
+    {"arcsin", "arcsin", 1},
+    {"arccos", "arccos", 1},
+    {"arctan", "arctan", 1},
+    {"arccot", "arccot", 1},
+    {"int", "int", 1},
+    {"abs", "abs", 1},
+    {"floor", "floor", 1},
+    {"ceil", "ceil", 1},
     // The output language has no base-10 logarithm: log x = ln x * log10(e).
-    {u"log", u"ln 0.4342945 *", 1},
-    {u"min", u"min", 2},
-    {u"max", u"max", 2},
+    {"log", "ln 0.4342945 *", 1},
+    {"min", "min", 2},
+    {"max", "max", 2},
 };
 
 // The letters that begin a function's name, as bits from "a", and the longest name: most names
@@ -68,7 +68,7 @@ constexpr Function functions[] = {
 constexpr std::uint32_t functionInitials = [] {
     std::uint32_t initials = 0;
     for (const Function &function : functions)
-        initials |= std::uint32_t(1) << (function.name[0] - u'a');
+        initials |= std::uint32_t(1) << (function.name[0] - 'a');
     return initials;
 }();
 constexpr std::size_t longestFunctionName = [] {
@@ -78,16 +78,16 @@ constexpr std::size_t longestFunctionName = [] {
     return longest;
 }();
 
-// The function of a name, or null for a name that is no function.
-const Function *functionNamed(std::u16string_view name)
+// The function of a name, in code units of either width, or null for a name that is no function.
+template <typename Unit> const Function *functionNamed(std::basic_string_view<Unit> name)
 {
-    if (name.empty() || name.size() > longestFunctionName || name[0] < u'a' || name[0] > u'z' ||
-        !(functionInitials & (std::uint32_t(1) << (name[0] - u'a'))))
+    if (name.empty() || name.size() > longestFunctionName || name[0] < Unit('a') ||
+        name[0] > Unit('z') || !(functionInitials & (std::uint32_t(1) << (name[0] - Unit('a')))))
         return nullptr;
     // The length and the first letter rule out most entries before their names are compared.
     for (const Function &function : functions) {
-        if (function.name.size() == name.size() && function.name[0] == name[0] &&
-            function.name == name)
+        if (function.name.size() == name.size() && Unit(function.name[0]) == name[0] &&
+            std::equal(name.begin(), name.end(), function.name.begin()))
             return &function;
     }
     return nullptr;
@@ -97,55 +97,62 @@ const Function *functionNamed(std::u16string_view name)
 
 int argumentsOf(std::u16string_view name)
 {
-    const Function *function = functionNamed(name);
+    const Function *function = functionNamed<char16_t>(name);
+    return function ? function->arguments : 0;
+}
+
+int argumentsOf(std::string_view name)
+{
+    const Function *function = functionNamed<char>(name);
     return function ? function->arguments : 0;
 }
 
 namespace {
 
-using Rule = bool (*)(Context &, std::ptrdiff_t &);
+template <typename Unit> using Rule = bool (*)(BasicContext<Unit> &, std::ptrdiff_t &);
 
-bool isDigit(char16_t c)
+// Code units of either width; a byte past ASCII (a negative char) is none of these.
+template <typename Unit> bool isDigit(Unit c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= Unit('0') && c <= Unit('9');
 }
-bool isLetter(char16_t c)
+template <typename Unit> bool isLetter(Unit c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return (c >= Unit('a') && c <= Unit('z')) || (c >= Unit('A') && c <= Unit('Z'));
 }
-bool isExponentLetter(char16_t c)
+template <typename Unit> bool isExponentLetter(Unit c)
 {
-    return c == u'e' || c == u'E' || c == u'd' || c == u'D';
+    return c == Unit('e') || c == Unit('E') || c == Unit('d') || c == Unit('D');
 }
 
-bool parseExpression(Context &ctx, std::ptrdiff_t &cursor);
-bool parseSum(Context &ctx, std::ptrdiff_t &cursor);
-bool parseConditional(Context &ctx, std::ptrdiff_t &cursor);
-bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor);
-bool parseCondition(Context &ctx, std::ptrdiff_t &cursor);
+template <typename Unit> bool parseExpression(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor);
+template <typename Unit> bool parseSum(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor);
+template <typename Unit> bool parseConditional(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor);
+template <typename Unit> bool parseDisjunction(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor);
+template <typename Unit> bool parseCondition(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor);
 
 // chain -> operand {operator operand}, left-associative: each operator follows its two operands.
 // The operand rule and the operators are template arguments, and every chain is inlined into the
 // rule that names it, so that the levels of one chain compile into one function: each nested
 // parenthesis then costs one stack frame for all of them, and deep input touches as little fresh
 // stack as it can (the compiler does not always do this by itself).
-template <Rule operand, char16_t... operators>
-VANTREL_ALWAYS_INLINE bool parseOperatorChain(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit, Rule<Unit> operand, char... operators>
+VANTREL_ALWAYS_INLINE bool parseOperatorChain(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&]() VANTREL_INLINE_BODY {
         if (!operand(ctx, cursor))
             return false;
-        while (((ctx.at(cursor) == operators) || ...)) {
-            const char16_t op = ctx.at(cursor);
+        while (((ctx.at(cursor) == Unit(operators)) || ...)) {
+            const Unit op = ctx.at(cursor);
             ++cursor;
-            ctx.output.append(u' ');
+            ctx.output.append(' ');
             if (!operand(ctx, cursor))
                 return false; // a chain never ends in a dangling operator
             ctx.writeOperator(op);
         }
-        ctx.expectedThere(cursor, ((operators == u'&'   ? Expected::And
-                                    : operators == u'|' ? Expected::Or
-                                                        : Expected::Operator) |
+        ctx.expectedThere(cursor, ((operators == '&'   ? Expected::And
+                                    : operators == '|' ? Expected::Or
+                                                       : Expected::Operator) |
                                    ...));
         return true;
     });
@@ -154,19 +161,19 @@ VANTREL_ALWAYS_INLINE bool parseOperatorChain(Context &ctx, std::ptrdiff_t &curs
 // number -> {digit | "."} [("e" | "E" | "d" | "D") ["+" | "-"] number]
 // The exponent is itself a number, so "1e2e3" is one number; it is read in a loop rather than
 // by recursion so that a long run of exponents cannot exhaust the stack.
-bool parseNumber(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseNumber(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     const std::ptrdiff_t start = cursor;
     for (;;) {
         const std::ptrdiff_t digits = cursor;
-        cursor = ctx.skip(cursor, [](char16_t c) { return isDigit(c) || c == u'.'; });
+        cursor = ctx.skip(cursor, [](Unit c) { return isDigit(c) || c == Unit('.'); });
         ctx.writeInput(digits, cursor);
         if (!isExponentLetter(ctx.at(cursor)))
             break;
         // Every exponent letter is written "e".
-        ctx.output.append(u'e');
+        ctx.output.append('e');
         ++cursor;
-        if (ctx.at(cursor) == u'+' || ctx.at(cursor) == u'-') {
+        if (ctx.at(cursor) == '+' || ctx.at(cursor) == '-') {
             ctx.writeInput(cursor, cursor + 1);
             ++cursor;
         }
@@ -175,15 +182,15 @@ bool parseNumber(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // Reads a name without writing it: ("%" | "#" | letter) {letter | digit}, not followed by "(".
-bool readName(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool readName(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     const std::ptrdiff_t start = cursor;
-    const char16_t first = ctx.at(cursor);
-    if (first != u'%' && first != u'#' && !isLetter(first))
+    const Unit first = ctx.at(cursor);
+    if (first != '%' && first != '#' && !isLetter(first))
         return false;
-    cursor = ctx.skip(cursor + 1, [](char16_t c) { return isLetter(c) || isDigit(c); });
+    cursor = ctx.skip(cursor + 1, [](Unit c) { return isLetter(c) || isDigit(c); });
     // A name followed by "(" is a call of a function the language does not know.
-    if (ctx.at(cursor) == u'(') {
+    if (ctx.at(cursor) == '(') {
         cursor = start;
         return false;
     }
@@ -191,7 +198,7 @@ bool readName(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // name -> ("%" | "#" | letter) {letter | digit}, not followed by "("
-bool parseName(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseName(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     const std::ptrdiff_t start = cursor;
     if (!readName(ctx, cursor))
@@ -202,22 +209,22 @@ bool parseName(Context &ctx, std::ptrdiff_t &cursor)
 
 // functionCall -> oneArgumentFunction "(" sum ")" | ("min" | "max") "(" sum "," sum ")"
 // Arguments are sums, so a conditional expression needs its own parentheses there.
-bool parseFunctionCall(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseFunctionCall(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    const std::ptrdiff_t afterName = ctx.skip(cursor, isLetter);
-    if (ctx.at(afterName) != u'(')
+    const std::ptrdiff_t afterName = ctx.skip(cursor, isLetter<Unit>);
+    if (ctx.at(afterName) != '(')
         return false;
     const Function *function = functionNamed(ctx.input(cursor, afterName));
     if (!function)
         return false;
     return ctx.nested(cursor, [&] {
         cursor = afterName + 1;
-        ctx.output.append(u' ');
+        ctx.output.append(' ');
         for (int argument = 1; argument <= function->arguments; ++argument) {
-            const std::u16string_view closing = argument < function->arguments ? u"," : u")";
+            const std::string_view closing = argument < function->arguments ? "," : ")";
             if (!parseSum(ctx, cursor) || !ctx.expect(cursor, closing))
                 return false;
-            ctx.output.append(u' ');
+            ctx.output.append(' ');
         }
         ctx.output.append(function->output);
         return true;
@@ -225,27 +232,27 @@ bool parseFunctionCall(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // operand -> ["-" | "+"] ("(" expression ")" | functionCall | name | number)
-bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseOperand(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
-        const bool negated = ctx.at(cursor) == u'-';
-        if (negated || ctx.at(cursor) == u'+')
+        const bool negated = ctx.at(cursor) == '-';
+        if (negated || ctx.at(cursor) == '+')
             ++cursor;
         // A negated operand is subtracted from zero.
         if (negated)
-            ctx.output.append(u"0 ");
+            ctx.output.append("0 ");
         bool matched = false;
-        if (ctx.at(cursor) == u'(') {
+        if (ctx.at(cursor) == '(') {
             // Empty parentheses are not an operand.
             matched = ctx.nested(cursor, [&] {
                 ++cursor;
-                return parseExpression(ctx, cursor) && ctx.expect(cursor, u")");
+                return parseExpression(ctx, cursor) && ctx.expect(cursor, ")");
             });
         } else if (isLetter(ctx.at(cursor))) {
             // A letter followed by "(" is not a name; it may still be an exponent letter.
             matched = parseFunctionCall(ctx, cursor) || parseName(ctx, cursor) ||
                       parseNumber(ctx, cursor);
-        } else if (ctx.at(cursor) == u'%' || ctx.at(cursor) == u'#') {
+        } else if (ctx.at(cursor) == '%' || ctx.at(cursor) == '#') {
             matched = parseName(ctx, cursor);
         } else {
             matched = parseNumber(ctx, cursor);
@@ -253,57 +260,59 @@ bool parseOperand(Context &ctx, std::ptrdiff_t &cursor)
         if (!matched)
             ctx.expectedThere(cursor, Expected::Operand);
         if (matched && negated)
-            ctx.output.append(u" -");
+            ctx.output.append(" -");
         return matched;
     });
 }
 
 // power -> operand {"^" operand}
 // The power and term levels are inlined into the sum, for the reason the chains are.
-VANTREL_ALWAYS_INLINE bool parsePower(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit>
+VANTREL_ALWAYS_INLINE bool parsePower(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    return parseOperatorChain<parseOperand, u'^'>(ctx, cursor);
+    return parseOperatorChain<Unit, parseOperand<Unit>, '^'>(ctx, cursor);
 }
 
 // term -> power {("*" | "/") power}
-VANTREL_ALWAYS_INLINE bool parseTerm(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit>
+VANTREL_ALWAYS_INLINE bool parseTerm(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    return parseOperatorChain<parsePower, u'*', u'/'>(ctx, cursor);
+    return parseOperatorChain<Unit, parsePower<Unit>, '*', '/'>(ctx, cursor);
 }
 
 // sum -> term {("+" | "-") term}
-bool parseSum(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseSum(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    return parseOperatorChain<parseTerm, u'+', u'-'>(ctx, cursor);
+    return parseOperatorChain<Unit, parseTerm<Unit>, '+', '-'>(ctx, cursor);
 }
 
 // expression -> conditional | sum
 // A conditional is taken as soon as it closes, so one followed by an operator needs parentheses.
-bool parseExpression(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseExpression(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     return ctx.rememberedExpression(
         cursor, [&] { return parseConditional(ctx, cursor) || parseSum(ctx, cursor); });
 }
 
 // Tried in this order, so that "<=" is not read as "<" followed by "=".
-constexpr std::u16string_view relationalOperators[] = {u"==", u"!=", u"<=", u">=", u"<", u">"};
+constexpr std::string_view relationalOperators[] = {"==", "!=", "<=", ">=", "<", ">"};
 
 // condition -> expression relation expression | "(" disjunction ")" | "!" condition
 // The comparison comes first even before "(": "(a+1)<b" compares a parenthesised sum, while in
 // "(a<b)" the comparison fails inside the parentheses and the text is read again as a
 // parenthesised condition.
-bool parseCondition(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseCondition(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     const bool comparison = attempt(ctx, cursor, [&] {
         if (!parseExpression(ctx, cursor))
             return false;
-        for (std::u16string_view relation : relationalOperators) {
+        for (std::string_view relation : relationalOperators) {
             if (!ctx.expect(cursor, relation))
                 continue;
-            ctx.output.append(u' ');
+            ctx.output.append(' ');
             if (!parseExpression(ctx, cursor))
                 return false;
-            ctx.output.append(u' ');
+            ctx.output.append(' ');
             ctx.output.append(relation);
             return true;
         }
@@ -311,18 +320,18 @@ bool parseCondition(Context &ctx, std::ptrdiff_t &cursor)
     });
     if (comparison)
         return true;
-    if (ctx.at(cursor) == u'(') {
+    if (ctx.at(cursor) == '(') {
         return ctx.nested(cursor, [&] {
             ++cursor;
-            return parseDisjunction(ctx, cursor) && ctx.expect(cursor, u")");
+            return parseDisjunction(ctx, cursor) && ctx.expect(cursor, ")");
         });
     }
-    if (ctx.at(cursor) == u'!') {
+    if (ctx.at(cursor) == '!') {
         return ctx.nested(cursor, [&] {
             ++cursor;
             if (!parseCondition(ctx, cursor))
                 return false;
-            ctx.output.append(u" !");
+            ctx.output.append(" !");
             return true;
         });
     }
@@ -330,78 +339,78 @@ bool parseCondition(Context &ctx, std::ptrdiff_t &cursor)
 }
 
 // conjunction -> condition {"&" condition}
-bool parseConjunction(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseConjunction(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    return parseOperatorChain<parseCondition, u'&'>(ctx, cursor);
+    return parseOperatorChain<Unit, parseCondition<Unit>, '&'>(ctx, cursor);
 }
 
 // disjunction -> conjunction {"|" conjunction}
-bool parseDisjunction(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseDisjunction(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    return parseOperatorChain<parseConjunction, u'|'>(ctx, cursor);
+    return parseOperatorChain<Unit, parseConjunction<Unit>, '|'>(ctx, cursor);
 }
 
 // conditional -> "if(" disjunction ")then(" expression ")else(" expression ")"
 // A condition or branch that is empty refuses the whole conditional.
-bool parseConditional(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseConditional(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     std::ptrdiff_t afterKeyword = cursor;
-    if (!ctx.expect(afterKeyword, u"if("))
+    if (!ctx.expect(afterKeyword, "if("))
         return false;
     return ctx.nested(cursor, [&] {
         cursor = afterKeyword;
-        ctx.output.append(u' ');
-        if (!parseDisjunction(ctx, cursor) || !ctx.expect(cursor, u")then("))
+        ctx.output.append(' ');
+        if (!parseDisjunction(ctx, cursor) || !ctx.expect(cursor, ")then("))
             return false;
-        ctx.output.append(u' ');
-        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, u")else("))
+        ctx.output.append(' ');
+        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, ")else("))
             return false;
-        ctx.output.append(u' ');
-        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, u")"))
+        ctx.output.append(' ');
+        if (!parseExpression(ctx, cursor) || !ctx.expect(cursor, ")"))
             return false;
-        ctx.output.append(u" IFTE");
+        ctx.output.append(" IFTE");
         return true;
     });
 }
 
 // rangeDefinition -> name "[" [number] "," [number] "]"
-bool parseRangeDefinition(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseRangeDefinition(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
         const std::ptrdiff_t nameEnd = cursor;
-        if (!ctx.expect(cursor, u"["))
+        if (!ctx.expect(cursor, "["))
             return false;
         if (!parseNumber(ctx, cursor))
-            ctx.output.append(u"-1e99");
-        if (!ctx.expect(cursor, u","))
+            ctx.output.append("-1e99");
+        if (!ctx.expect(cursor, ","))
             return false;
-        ctx.output.append(u' ');
+        ctx.output.append(' ');
         if (!parseNumber(ctx, cursor))
-            ctx.output.append(u"1e99");
-        if (!ctx.expect(cursor, u"]"))
+            ctx.output.append("1e99");
+        if (!ctx.expect(cursor, "]"))
             return false;
-        ctx.output.append(u' ');
+        ctx.output.append(' ');
         ctx.writeName(nameStart, nameEnd);
-        ctx.output.append(u" RANGE");
+        ctx.output.append(" RANGE");
         return true;
     });
 }
 
 // assignment -> name "=" expression
 // An empty right side is refused: it would store nothing.
-bool parseAssignment(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> bool parseAssignment(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
     return attempt(ctx, cursor, [&] {
         const std::ptrdiff_t nameStart = cursor;
         if (!readName(ctx, cursor))
             return false;
         const std::ptrdiff_t nameEnd = cursor;
-        if (!ctx.expect(cursor, u"=") || !parseExpression(ctx, cursor))
+        if (!ctx.expect(cursor, "=") || !parseExpression(ctx, cursor))
             return false;
-        ctx.output.append(u" =");
+        ctx.output.append(" =");
         ctx.writeName(nameStart, nameEnd);
         return true;
     });
@@ -413,17 +422,20 @@ bool parseAssignment(Context &ctx, std::ptrdiff_t &cursor)
 // Always matches; every statement and the final expression are written after a space, so even
 // a missing final expression leaves its space. A statement not followed by ";" is not one of
 // the sequence.
-void parseStatements(Context &ctx, std::ptrdiff_t &cursor)
+template <typename Unit> void parseStatements(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor)
 {
-    for (Rule statement : {parseRangeDefinition, parseAssignment}) {
+    for (Rule<Unit> statement : {parseRangeDefinition<Unit>, parseAssignment<Unit>}) {
         while (attempt(ctx, cursor, [&] {
-            ctx.output.append(u' ');
-            return statement(ctx, cursor) && ctx.expect(cursor, u";");
+            ctx.output.append(' ');
+            return statement(ctx, cursor) && ctx.expect(cursor, ";");
         })) {
         }
     }
-    ctx.output.append(u' ');
+    ctx.output.append(' ');
     parseExpression(ctx, cursor);
 }
+
+template void parseStatements(BasicContext<char16_t> &ctx, std::ptrdiff_t &cursor);
+template void parseStatements(BasicContext<char> &ctx, std::ptrdiff_t &cursor);
 
 } // namespace vantrel::internal

@@ -2,7 +2,8 @@
 
 namespace vantrel::internal {
 
-Context::Recalled Context::recall(std::ptrdiff_t &cursor)
+template <typename Unit>
+typename BasicContext<Unit>::Recalled BasicContext<Unit>::recall(std::ptrdiff_t &cursor)
 {
     ExpressionMemo::Slot slot;
     m_memo.find(cursor, slot);
@@ -18,7 +19,8 @@ Context::Recalled Context::recall(std::ptrdiff_t &cursor)
     return Recalled::Reused;
 }
 
-void Context::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t from)
+template <typename Unit>
+void BasicContext<Unit>::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t from)
 {
     ExpressionMemo::Slot slot;
     m_memo.find(start, slot);
@@ -28,31 +30,35 @@ void Context::remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t 
         slot.remember({end, output.receiptSince(from)});
 }
 
-unsigned Context::kindOf(std::u16string_view text, std::ptrdiff_t index)
+template <typename Unit>
+unsigned BasicContext<Unit>::kindOf(std::string_view text, std::ptrdiff_t index)
 {
     switch (text[0]) {
-    case u')':
+    case ')':
         if (text.size() == 1)
             return Expected::CloseParenthesis;
-        if (text[1] == u't')
+        if (text[1] == 't')
             return index == 0 ? Expected::Then : Expected::ThenWord;
         return index == 0 ? Expected::Else : Expected::ElseWord;
-    case u',':
+    case ',':
         return Expected::Comma;
-    case u']':
+    case ']':
         return Expected::CloseBracket;
-    case u'[':
+    case '[':
         return Expected::OpenBracket;
-    case u';':
+    case ';':
         return Expected::Semicolon;
-    case u'i':
+    case 'i':
         // A name that begins with "i" is read as one, so only a missing "if(" counts.
         return index == 0 ? Expected::If : 0u;
     default: // the comparisons and the assignment's "="
-        return text.size() == 1 && text[0] == u'=' ? Expected::EqualsSign
-               : index == 0                        ? Expected::Comparison
-                                                   : Expected::EqualsSign;
+        return text.size() == 1 && text[0] == '=' ? Expected::EqualsSign
+               : index == 0                       ? Expected::Comparison
+                                                  : Expected::EqualsSign;
     }
 }
+
+template class BasicContext<char16_t>;
+template class BasicContext<char>;
 
 } // namespace vantrel::internal

@@ -42,15 +42,18 @@ enum : unsigned {
 };
 } // namespace Expected
 
-class Context
+// The rules read code units of either width: char16_t for UTF-16 input, char for ASCII read from
+// UTF-8. They match only ASCII, so a wider unit never matches, and write only ASCII.
+template <typename Unit> class BasicContext
 {
 public:
     enum class GaveUp { No, NestedTooDeeply, OutOfMemory };
+    using Output = BasicPostfixOutput<Unit>;
 
     // The input ends with a NUL at its length. The memo takes its room in the working memory,
     // for at most the given number of "("; without working memory nothing is remembered.
-    Context(const char16_t *normalised, std::ptrdiff_t length, PostfixStorage &storage,
-            WorkingMemory *memoMemory, std::size_t openings)
+    BasicContext(const Unit *normalised, std::ptrdiff_t length, typename Output::Storage &storage,
+                 WorkingMemory *memoMemory, std::size_t openings)
         : inputLength(length), output(storage, expectedOutput(length)), m_input(normalised),
           m_memo(m_input, inputLength, memoMemory, openings)
     {
@@ -64,7 +67,7 @@ public:
     // through here, which also records how far the parse has looked. The rules consume only
     // characters they have matched, and NUL matches none, so they never look past the NUL that
     // ends the text.
-    char16_t at(std::ptrdiff_t position)
+    Unit at(std::ptrdiff_t position)
     {
         assert(position <= inputLength);
         farthest = std::max(farthest, position);
@@ -82,11 +85,11 @@ public:
     }
 
     // Advances past the expected characters, or leaves the cursor where it was.
-    bool expect(std::ptrdiff_t &cursor, std::u16string_view expected)
+    bool expect(std::ptrdiff_t &cursor, std::string_view expected)
     {
         const std::ptrdiff_t length = std::ptrdiff_t(expected.size());
         for (std::ptrdiff_t i = 0; i < length; ++i) {
-            if (at(cursor + i) != expected[std::size_t(i)]) {
+            if (at(cursor + i) != Unit(expected[std::size_t(i)])) {
                 if (cursor + i >= expectedAt)
                     noteExpected(cursor + i, kindOf(expected, i));
                 return false;
@@ -105,30 +108,33 @@ public:
             noteExpected(position, what);
     }
 
-    std::u16string_view input(std::ptrdiff_t from, std::ptrdiff_t to) const
+    std::basic_string_view<Unit> input(std::ptrdiff_t from, std::ptrdiff_t to) const
     {
-        return std::u16string_view(m_input + from, std::size_t(to - from));
+        return std::basic_string_view<Unit>(m_input + from, std::size_t(to - from));
     }
 
     // Writes the input between two positions.
-    void writeInput(std::ptrdiff_t from, std::ptrdiff_t to) { output.append(input(from, to)); }
+    void writeInput(std::ptrdiff_t from, std::ptrdiff_t to)
+    {
+        output.appendInput(m_input + from, to - from);
+    }
 
     // A name is written with "%" in front, unless it begins with "%" or "#" itself.
     void writeName(std::ptrdiff_t from, std::ptrdiff_t to)
     {
-        if (m_input[from] != u'%' && m_input[from] != u'#')
-            output.append(u'%');
+        if (m_input[from] != Unit('%') && m_input[from] != Unit('#'))
+            output.append(Unit('%'));
         writeInput(from, to);
     }
 
     // An operator with the space in front of it. The power operator is written "**", the output
     // language's spelling, whichever way the input wrote it.
-    VANTREL_ALWAYS_INLINE void writeOperator(char16_t op)
+    VANTREL_ALWAYS_INLINE void writeOperator(Unit op)
     {
-        if (op == u'^')
-            output.append(u" **");
+        if (op == Unit('^'))
+            output.append(" **");
         else
-            output.append(u' ', op);
+            output.append(Unit(' '), op);
     }
 
     // Runs the expression rule's body at the cursor: the first call at a remembered start runs
@@ -141,7 +147,7 @@ public:
     template <typename Body> bool nested(std::ptrdiff_t &cursor, Body body);
 
     const std::ptrdiff_t inputLength;
-    PostfixOutput output;
+    Output output;
     std::ptrdiff_t farthest = 0;
     std::ptrdiff_t expectedAt = 0;
     unsigned expectedSet = 0; // of Expected's bits
@@ -166,7 +172,7 @@ private:
 
     // What a text that expect() did not find stands for, where it failed at its index'th
     // character: only the rest of it was missing after the first ones matched.
-    static unsigned kindOf(std::u16string_view text, std::ptrdiff_t index);
+    static unsigned kindOf(std::string_view text, std::ptrdiff_t index);
 
     // What the memo knows of the expression at a remembered start: that it is none, or its text,
     // written again, with the cursor moved past it. Kept out of line, like remember, so that the
@@ -177,16 +183,21 @@ private:
     // written.
     VANTREL_NOINLINE void remember(std::ptrdiff_t start, std::ptrdiff_t end, std::ptrdiff_t from);
 
-    const char16_t *const m_input;
+    const Unit *const m_input;
     ExpressionMemo m_memo;
 };
+
+using Context = BasicContext<char16_t>;
+
+extern template class BasicContext<char16_t>;
+extern template class BasicContext<char>;
 
 // Runs one attempt at the cursor; when it fails, the cursor and the output go back to where they
 // were. Every rule that may give up after consuming or writing something runs its body through
 // here: it is the one place that backs up. Inlined into each rule, so that the levels of an
 // operator chain stay one frame.
-template <typename Body>
-VANTREL_ALWAYS_INLINE bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body body)
+template <typename Unit, typename Body>
+VANTREL_ALWAYS_INLINE bool attempt(BasicContext<Unit> &ctx, std::ptrdiff_t &cursor, Body body)
 {
     const std::ptrdiff_t start = cursor;
     const std::ptrdiff_t written = ctx.output.size();
@@ -197,7 +208,9 @@ VANTREL_ALWAYS_INLINE bool attempt(Context &ctx, std::ptrdiff_t &cursor, Body bo
     return false;
 }
 
-template <typename Body> bool Context::rememberedExpression(std::ptrdiff_t &cursor, Body body)
+template <typename Unit>
+template <typename Body>
+bool BasicContext<Unit>::rememberedExpression(std::ptrdiff_t &cursor, Body body)
 {
     if (gaveUp != GaveUp::No)
         return false;
@@ -218,7 +231,9 @@ template <typename Body> bool Context::rememberedExpression(std::ptrdiff_t &curs
     return matched;
 }
 
-template <typename Body> bool Context::nested(std::ptrdiff_t &cursor, Body body)
+template <typename Unit>
+template <typename Body>
+bool BasicContext<Unit>::nested(std::ptrdiff_t &cursor, Body body)
 {
     if (gaveUp != GaveUp::No)
         return false;

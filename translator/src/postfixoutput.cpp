@@ -2,13 +2,14 @@
 
 namespace vantrel::internal {
 
-PostfixOutput::PostfixOutput(PostfixStorage &storage, std::ptrdiff_t expectedSize)
+template <typename Unit>
+BasicPostfixOutput<Unit>::BasicPostfixOutput(Storage &storage, std::ptrdiff_t expectedSize)
     : m_storage(storage), m_capacity(std::max<std::ptrdiff_t>(expectedSize, 16))
 {
     m_data = m_storage.resize(std::size_t(m_capacity));
 }
 
-bool PostfixOutput::reuse(Receipt &receipt)
+template <typename Unit> bool BasicPostfixOutput<Unit>::reuse(Receipt &receipt)
 {
     if (receipt.from < m_size || receipt.to > m_cutOff)
         return false;
@@ -31,12 +32,7 @@ bool PostfixOutput::reuse(Receipt &receipt)
     return true;
 }
 
-void PostfixOutput::copyLonger(std::u16string_view text, char16_t *out)
-{
-    std::copy(text.begin(), text.end(), out);
-}
-
-void PostfixOutput::noteOverwrite()
+template <typename Unit> void BasicPostfixOutput<Unit>::noteOverwrite()
 {
     m_cut = false;
     if (m_size >= m_cutOff)
@@ -47,7 +43,7 @@ void PostfixOutput::noteOverwrite()
     m_overwriteLog.push_back({m_overwrites, m_size});
 }
 
-void PostfixOutput::grow(std::ptrdiff_t count)
+template <typename Unit> void BasicPostfixOutput<Unit>::grow(std::ptrdiff_t count)
 {
     // Resizing keeps all the text, what was cut off included.
     const std::ptrdiff_t capacity = std::max(2 * m_capacity, m_size + count);
@@ -55,10 +51,13 @@ void PostfixOutput::grow(std::ptrdiff_t count)
     m_capacity = capacity;
 }
 
-std::ptrdiff_t PostfixOutput::finish()
+template <typename Unit> std::ptrdiff_t BasicPostfixOutput<Unit>::finish()
 {
     m_storage.resize(std::size_t(m_size));
     return m_size;
 }
+
+template class BasicPostfixOutput<char16_t>;
+template class BasicPostfixOutput<char>;
 
 } // namespace vantrel::internal

@@ -13,33 +13,51 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vantrel::internal {
 
-class PostfixOutput
+// Where byte-wide postfix text is kept, as PostfixStorage keeps UTF-16: the text is ASCII either
+// way, and an entry that reads UTF-8 writes it as bytes.
+class BytePostfixStorage
 {
 public:
-    // Where a piece of text was written, and how many overwrites the output had seen then.
-    struct Receipt
-    {
-        std::ptrdiff_t from = 0;
-        std::ptrdiff_t to = 0;
-        std::uint64_t overwritesThen = 0;
-    };
+    // As PostfixStorage::resize, in bytes.
+    virtual char *resize(std::size_t size) = 0;
+
+protected:
+    ~BytePostfixStorage() = default;
+};
+
+// Where a piece of text was written, and how many overwrites the output had seen then.
+struct OutputReceipt
+{
+    std::ptrdiff_t from = 0;
+    std::ptrdiff_t to = 0;
+    std::uint64_t overwritesThen = 0;
+};
+
+// The postfix text in code units of the input's width: char16_t for UTF-16, char for UTF-8.
+template <typename Unit> class BasicPostfixOutput
+{
+public:
+    using Storage =
+        std::conditional_t<std::is_same_v<Unit, char>, BytePostfixStorage, PostfixStorage>;
+    using Receipt = OutputReceipt;
 
     // Writes into the storage, which it first sizes for the expected text.
-    PostfixOutput(PostfixStorage &storage, std::ptrdiff_t expectedSize);
+    BasicPostfixOutput(Storage &storage, std::ptrdiff_t expectedSize);
 
     std::ptrdiff_t size() const { return m_size; }
 
-    void append(char16_t c)
+    void append(Unit c)
     {
         prepareWrite(1);
         m_data[m_size++] = c;
     }
 
-    void append(char16_t first, char16_t second)
+    void append(Unit first, Unit second)
     {
         prepareWrite(2);
         m_data[m_size] = first;
@@ -47,21 +65,11 @@ public:
         m_size += 2;
     }
 
-    // Most pieces are an operator, a digit or two or a short name: copied in place, they cost
-    // less than a call of memcpy.
-    void append(std::u16string_view text)
-    {
-        const std::ptrdiff_t count = std::ptrdiff_t(text.size());
-        prepareWrite(count);
-        char16_t *const out = m_data + m_size;
-        if (count <= 4) {
-            for (std::ptrdiff_t i = 0; i < count; ++i)
-                out[i] = text[std::size_t(i)];
-        } else {
-            copyLonger(text, out);
-        }
-        m_size += count;
-    }
+    // The rules' own text: operators, function names and constants, all ASCII.
+    void append(std::string_view text) { appendUnits(text.data(), std::ptrdiff_t(text.size())); }
+
+    // Text of the input.
+    void appendInput(const Unit *text, std::ptrdiff_t count) { appendUnits(text, count); }
 
     // Cuts the text back to a size it had before. The text cut off stays in place until it is
     // written over.
@@ -93,12 +101,26 @@ private:
             grow(count);
     }
 
+    // Most pieces are an operator, a digit or two or a short name: copied in place, they cost
+    // less than a call of memcpy.
+    template <typename From> void appendUnits(const From *text, std::ptrdiff_t count)
+    {
+        prepareWrite(count);
+        Unit *const out = m_data + m_size;
+        if (count <= 4) {
+            for (std::ptrdiff_t i = 0; i < count; ++i)
+                out[i] = Unit(text[i]);
+        } else {
+            std::copy(text, text + count, out);
+        }
+        m_size += count;
+    }
+
     void noteOverwrite();
     void grow(std::ptrdiff_t count);
-    static void copyLonger(std::u16string_view text, char16_t *out);
 
-    PostfixStorage &m_storage; // its size is the capacity
-    char16_t *m_data;
+    Storage &m_storage; // its size is the capacity
+    Unit *m_data;
     std::ptrdiff_t m_size = 0;
     std::ptrdiff_t m_capacity;
     std::ptrdiff_t m_cutOff = 0; // text cut off stands below here
@@ -114,5 +136,10 @@ private:
     };
     std::vector<Overwrite> m_overwriteLog;
 };
+
+using PostfixOutput = BasicPostfixOutput<char16_t>;
+
+extern template class BasicPostfixOutput<char16_t>;
+extern template class BasicPostfixOutput<char>;
 
 } // namespace vantrel::internal

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace vantrel::internal {
 
@@ -588,9 +589,13 @@ constexpr auto classes = [] {
 // where there is nothing, never no where there is something. Accepted input is ASCII.
 } // namespace
 
-bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name)) noexcept
+template <typename Unit>
+bool mayHaveWarnings(std::basic_string_view<Unit> raw,
+                     int (*argumentsOf)(std::basic_string_view<Unit> name)) noexcept
 {
-    const char16_t *const text = raw.data();
+    // Bytes are read unsigned, so that one past ASCII is not taken for a class.
+    using Code = std::conditional_t<std::is_same_v<Unit, char>, unsigned char, Unit>;
+    const Code *const text = reinterpret_cast<const Code *>(raw.data());
     const std::ptrdiff_t size = std::ptrdiff_t(raw.size());
     const auto classOf = [&](std::ptrdiff_t at) {
         return at >= 0 && at < size && text[at] < 128 ? unsigned(classes.of[text[at]])
@@ -598,10 +603,10 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
     };
     const auto inToken = [](unsigned kind) { return kind != Plain && kind != Space; };
     const auto isSign = [&](std::ptrdiff_t at) {
-        return at >= 0 && at < size && (text[at] == u'+' || text[at] == u'-');
+        return at >= 0 && at < size && (text[at] == Code('+') || text[at] == Code('-'));
     };
     for (std::ptrdiff_t i = 0; i < size; ++i) {
-        const char16_t c = text[i];
+        const Code c = text[i];
         if (c >= 128)
             return true;
         const unsigned kind = classes.of[c];
@@ -668,7 +673,7 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
             while (classOf(next) == Space)
                 ++next;
             if (letters >= 2 && letters <= 6 && classOf(end) != Digit &&
-                (next >= size || text[next] != u'(') && !inToken(before) &&
+                (next >= size || text[next] != Code('(')) && !inToken(before) &&
                 argumentsOf(raw.substr(std::size_t(i), std::size_t(letters))) > 0)
                 return true;
             i = end - 1;
@@ -678,6 +683,11 @@ bool mayHaveWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_
     }
     return false;
 }
+
+template bool mayHaveWarnings(std::u16string_view raw,
+                              int (*argumentsOf)(std::u16string_view name)) noexcept;
+template bool mayHaveWarnings(std::string_view raw,
+                              int (*argumentsOf)(std::string_view name)) noexcept;
 
 std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16string_view name),
                          void (*report)(const FoundWarning &warning, void *context), void *context,

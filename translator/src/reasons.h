@@ -55,8 +55,10 @@ std::size_t findWarnings(std::u16string_view raw, int (*argumentsOf)(std::u16str
                          void (*report)(const FoundWarning &warning, void *context), void *context,
                          bool quickLookFirst = true) noexcept;
 
-// The quick look: false only where the text holds nothing to warn about.
-bool mayHaveWarnings(std::u16string_view raw,
-                     int (*argumentsOf)(std::u16string_view name)) noexcept;
+// The quick look: false only where the text holds nothing to warn about. For UTF-16, and for
+// bytes, where any byte past ASCII counts as something.
+template <typename Unit>
+bool mayHaveWarnings(std::basic_string_view<Unit> raw,
+                     int (*argumentsOf)(std::basic_string_view<Unit> name)) noexcept;
 
 } // namespace vantrel::internal

@@ -50,6 +50,32 @@ std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length)
     return normaliseInto(text, std::ptrdiff_t(length), text) - text;
 }
 
+std::ptrdiff_t normaliseAsciiInto(std::string_view raw, char *const buffer)
+{
+    const char *const in = raw.data();
+    const std::ptrdiff_t length = std::ptrdiff_t(raw.size());
+    char *out = buffer;
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c > '*') {
+            if (c >= 0x80)
+                return -1;
+            *out++ = char(c);
+            continue;
+        }
+        if (c <= ' ' && isRemovedWhiteSpace(char16_t(c)))
+            continue;
+        if (c == '*' && i + 1 < length && in[i + 1] == '*') {
+            *out++ = '^';
+            ++i;
+        } else {
+            *out++ = char(c);
+        }
+    }
+    *out = '\0';
+    return out - buffer;
+}
+
 // Found by normalising again: only refused inputs need it.
 std::ptrdiff_t rawPosition(std::u16string_view raw, std::ptrdiff_t normalisedPosition)
 {

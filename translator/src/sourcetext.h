@@ -16,6 +16,11 @@ namespace vantrel::internal {
 // normalised length; a NUL follows it.
 std::ptrdiff_t normaliseInPlace(char16_t *text, std::size_t length);
 
+// Normalises bytes of UTF-8 as normaliseInto does UTF-16, into a buffer of at least
+// raw.size() + 1 bytes, as long as they are ASCII: returns -1 at the first that is not, which
+// the rules would refuse anyway (they match only ASCII) and which may not be UTF-8.
+std::ptrdiff_t normaliseAsciiInto(std::string_view raw, char *buffer);
+
 // Spells the power operator "^" ("**" scanned left to right without overlap, before white space
 // goes, so "2* *3" keeps its two stars) and removes spaces, tabs and line breaks, writing the
 // text the rules read into a buffer of at least raw.size() + 1 characters, ended by a NUL that no

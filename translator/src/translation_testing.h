@@ -57,4 +57,24 @@ struct CallVerdict : StoredVerdict
 
 CallVerdict translateCall(const Call &call) noexcept;
 
+// Translates UTF-8 the short way where that alone gives the whole answer: text of ASCII that the
+// rules accept and in which the quick look of the warnings finds nothing is read and written as
+// bytes, without UTF-16 between. For any other text (other bytes, which may not be UTF-8; a
+// refused input; possible warnings; memory or stack that ran out) it returns false, having
+// answered nothing, and the caller translates the text with translateCall, which says why, where
+// and what to warn about exactly as for the same text in UTF-16. The postfix text goes into the
+// storage, or, where deliver is set, is written in the working memory and handed to deliver,
+// which copies it and throws std::bad_alloc when it cannot. The working memory holds, for n bytes
+// of which k are "(", the bytes normalised and the memo, (n + 1) + n / 4 + 16 k bytes, and with
+// deliver the postfix text, 2 n + 16 bytes, as much as it usually needs.
+class BytePostfixStorage;
+struct AsciiCall
+{
+    std::string_view text;
+    BytePostfixStorage *storage = nullptr;
+    void (*deliver)(const char *postfix, std::size_t length, void *context) = nullptr;
+    void *context = nullptr;
+};
+bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) noexcept;
+
 } // namespace vantrel::internal

@@ -1,7 +1,7 @@
 #pragma once
 
 // A translation's working memory: the normalised text, the expression memo and, for the C
-// interface, the postfix text before it is handed over.
+// interface, the postfix text before it is handed over; in code units of the input's width.
 //
 // Guarantee: a call takes its working memory in one block, sized from the input's length before
 // the rules start, and a thread keeps the block of its last call for the next one when it is no
@@ -10,10 +10,11 @@
 // block goes back to malloc when the call returns. Nothing else stays behind. Held by
 // tst_translatorparts' working memory rows and tst_deepinput's resident memory test.
 //
-// The block holds, for an input of n UTF-16 units of which k are "(": the normalised text,
-// 2 (n + 1) bytes; the memo, n / 4 + 16 k bytes; and, where the caller has the text handed over,
-// the postfix text, 4 n + 32 bytes, as much as the text usually needs (it continues on the heap
-// in the rare case it is longer). Each part is rounded up to 16 bytes.
+// The block holds, for an input of n code units (UTF-16, or bytes of ASCII read from UTF-8) of
+// which k are "(": the normalised text, n + 1 units; the memo, n / 4 + 16 k bytes; and, where the
+// caller has the text handed over, the postfix text, 2 n + 16 units, as much as the text usually
+// needs (it continues on the heap in the rare case it is longer). So 6.25 n bytes for UTF-16 with
+// the text handed over, 3.25 n for bytes. Each part is rounded up to 16 bytes.
 
 #include <cstddef>
 #include <memory>

@@ -53,9 +53,12 @@ struct Translation : Verdict
 //
 // Calls are thread-safe: a translation keeps no state between calls and shares none with other
 // threads. The library starts no threads. A call takes its working memory in one block sized
-// from the input's length (about 2.3 bytes per character and 16 per "("; the C interface adds
-// room for the postfix text, 4 bytes per character), and a thread keeps that block for its next
-// call when it is at most 1 MiB, until the thread ends; a larger one goes back to malloc.
+// from the input's length (about 2.3 bytes per character and 16 per "("; the C interface's
+// UTF-16 entry adds room for the postfix text, 4 bytes per character; its UTF-8 entry reads
+// ASCII as bytes, about 3.3 bytes per byte with the postfix text, and takes the UTF-16 way only
+// for other text, refused text and text that may have warnings), and a thread keeps that block
+// for its next call when it is at most 1 MiB, until the thread ends; a larger one goes back to
+// malloc.
 // Nesting of any depth up to the budget below is translated on the calling thread: a translation
 // uses at most 48 KiB of the caller's stack (measured from the frame of the call) and continues
 // deeper constructs on stack segments it maps for itself (a thread keeps the first 3.75 MiB of
