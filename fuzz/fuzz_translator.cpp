@@ -1,5 +1,6 @@
 #include "plaintranslator.h"
 #include "translateinfix_testing.h"
+#include <vantrel/vantrel.h>
 
 #include <QThread>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include <cstdio>
+#include <cstring>
 
 using vantrel::testing::Memoisation;
 
@@ -93,6 +95,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // White space at the end changes nothing: it goes before parsing and cannot join two stars.
     check(translateInfix(input + u'\n') == postfix, "a trailing line break changes nothing");
+
+    // The C interface reads ASCII as bytes and other text as UTF-16; it answers as its UTF-16
+    // entry does on the same text, wherever the bytes are UTF-8 (and the text above is the same
+    // text: it may have left out a byte-order mark).
+    vantrel_translation bytes, units;
+    vantrel_translate(reinterpret_cast<const char *>(data), size, &bytes);
+    if (bytes.status != VANTREL_INVALID_UTF8 &&
+        !(size >= 3 && std::memcmp(data, "\xef\xbb\xbf", 3) == 0)) {
+        vantrel_translate_utf16(reinterpret_cast<const uint16_t *>(input.utf16()),
+                                std::size_t(input.size()), &units);
+        const auto same = [](const char *a, const char *b) {
+            return a == b || (a && b && std::strcmp(a, b) == 0);
+        };
+        check(bytes.status == units.status && bytes.postfix_length == units.postfix_length &&
+                  same(bytes.postfix, units.postfix) && bytes.line == units.line &&
+                  bytes.column == units.column && bytes.stops_at_end == units.stops_at_end &&
+                  same(bytes.reason, units.reason) && same(bytes.related, units.related) &&
+                  bytes.related_line == units.related_line &&
+                  bytes.related_column == units.related_column && same(bytes.code, units.code) &&
+                  same(bytes.related_code, units.related_code) &&
+                  bytes.warning_count == units.warning_count &&
+                  same(bytes.warning_code, units.warning_code) &&
+                  bytes.warning_line == units.warning_line &&
+                  bytes.warning_column == units.warning_column &&
+                  same(bytes.warning, units.warning),
+              "the C interface's UTF-8 and UTF-16 entries agree");
+        vantrel_translation_free(&units);
+    }
+    vantrel_translation_free(&bytes);
 
     if (cheapWithoutMemoisation(input)) {
         check(sameTranslation(vantrel::testing::translateInfixDetailed(input, Memoisation::Off),
