@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include <unordered_map>
 
@@ -158,10 +159,11 @@ ExpressionMemo::ExpressionMemo(const Unit *input, std::ptrdiff_t length, Working
     m_openingsBefore = memory->take<std::uint64_t>(words);
     m_entries = memory->take<Entry>(openings);
     std::fill_n(m_openings, words, 0);
-    for (std::ptrdiff_t i = 0; i < length; ++i) {
-        if (input[i] == Unit('('))
-            m_openings[size_t(i + 1) / 64] |= std::uint64_t(1) << ((i + 1) % 64);
-    }
+    // The openings are found as the standard library finds a character, which for bytes is
+    // memchr: most input has few of them.
+    const std::basic_string_view<Unit> text(input, std::size_t(length));
+    for (std::size_t i = text.find(Unit('(')); i != text.npos; i = text.find(Unit('('), i + 1))
+        m_openings[(i + 1) / 64] |= std::uint64_t(1) << ((i + 1) % 64);
     countOpenings(words);
 }
 

@@ -187,10 +187,8 @@ private:
     ExpressionMemo m_memo;
 };
 
+// The members defined out of line are instantiated for both widths in parsecontext.cpp.
 using Context = BasicContext<char16_t>;
-
-extern template class BasicContext<char16_t>;
-extern template class BasicContext<char>;
 
 // Runs one attempt at the cursor; when it fails, the cursor and the output go back to where they
 // were. Every rule that may give up after consuming or writing something runs its body through

@@ -137,9 +137,7 @@ private:
     std::vector<Overwrite> m_overwriteLog;
 };
 
+// The members defined out of line are instantiated for both widths in postfixoutput.cpp.
 using PostfixOutput = BasicPostfixOutput<char16_t>;
-
-extern template class BasicPostfixOutput<char16_t>;
-extern template class BasicPostfixOutput<char>;
 
 } // namespace vantrel::internal
