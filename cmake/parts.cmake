@@ -41,6 +41,14 @@ option(VANTREL_BUILD_PACKAGING
        "Install the programs with their manual pages and desktop files, and package them (CPack)"
        ${vantrel_packaging_default})
 
+# Trees configured before the parts had options of their own hold the Python module's old
+# default, on, in their cache; that one follows the platform now, as if it had never been set.
+get_property(vantrel_python_help CACHE VANTREL_BUILD_PYTHON PROPERTY HELPSTRING)
+if(vantrel_python_help STREQUAL "Build the Python module where Python's development files are found"
+   AND VANTREL_BUILD_PYTHON)
+    unset(VANTREL_BUILD_PYTHON CACHE)
+endif()
+
 # Python loads the module into its own process, which a sanitizer's runtime (also the fuzzing
 # build's) must start with, and a cross build has no Python of its processor to build for.
 set(vantrel_python_obstacle "")
