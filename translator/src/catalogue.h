@@ -1,7 +1,7 @@
 #pragma once
 
-// The catalogue of messages (catalogue.def) as the code uses it: an identifier per row, and the
-// row's name, sentences and explanation.
+// The catalogue of messages (catalogue.def) as the code uses it: an identifier per row, the
+// row's name and sentences, and apart from them its explanation.
 
 #include <cstddef>
 #include <string_view>
@@ -22,7 +22,6 @@ struct CatalogueRow
     const char *name;
     const char *sentence;
     const char *otherSentence; // empty where the row has one sentence
-    const char *explanation;
 };
 
 extern const CatalogueRow catalogue[];
@@ -35,5 +34,10 @@ inline const CatalogueRow &rowOf(Message message)
 
 // The row of a name, or null.
 const CatalogueRow *rowNamed(std::string_view name) noexcept;
+
+// The explanation of a row. The explanations are kept apart from the rows, which every
+// translation reads, so that a program that never explains (the WebAssembly module) leaves
+// their text out when it is linked.
+const char *explanationOf(const CatalogueRow &row) noexcept;
 
 } // namespace vantrel::internal

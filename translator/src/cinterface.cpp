@@ -2,6 +2,7 @@
 
 #include <vantrel/vantrel.h>
 
+#include "compiler.h"
 #include "translation_testing.h"
 #include "unicodetext.h"
 #include <vantrel/translation.h>
@@ -209,6 +210,7 @@ vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t 
         return result->status;
     }
     Utf8Source source{reinterpret_cast<const unsigned char *>(utf8), length, {}, {}};
+#if VANTREL_READS_BYTES
     // Most input is ASCII that is accepted without a warning: it is translated as bytes. Any
     // other goes the way below, which says what there is to say about it.
     vantrel::internal::AsciiCall ascii;
@@ -223,6 +225,7 @@ vantrel_status VANTREL_CURRENT(vantrel_translate)(const char *utf8, std::size_t 
         accepted.accepted = true;
         return finish(accepted, source.postfix, result);
     }
+#endif
     vantrel::internal::Call call;
     // UTF-16 takes at most one unit per byte; "(" is one byte of UTF-8 and no part of another
     // character's. A length beyond any memory is out of memory before a byte is read.

@@ -27,3 +27,12 @@
 #define VANTREL_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+// Whether the C interface translates plain ASCII as bytes, through a second instance of the
+// rules. WebAssembly's module keeps the one instance that reads UTF-16: there reading bytes gains
+// nothing measurable, and the second instance would make the module a fifth larger.
+#if defined(__EMSCRIPTEN__)
+#define VANTREL_READS_BYTES 0
+#else
+#define VANTREL_READS_BYTES 1
+#endif

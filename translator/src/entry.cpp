@@ -341,7 +341,7 @@ std::size_t vantrel::findWarnings(std::u16string_view infix,
 const char *vantrel::explanationOf(std::string_view code) noexcept
 {
     const internal::CatalogueRow *row = internal::rowNamed(code);
-    return row ? row->explanation : nullptr;
+    return row ? internal::explanationOf(*row) : nullptr;
 }
 
 const char *vantrel::codeAt(std::size_t index) noexcept
