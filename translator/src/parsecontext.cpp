@@ -58,7 +58,12 @@ unsigned BasicContext<Unit>::kindOf(std::string_view text, std::ptrdiff_t index)
     }
 }
 
-template class BasicContext<char16_t>;
-template class BasicContext<char>;
+// Only the members defined here: the inline ones are instantiated where they are used.
+template BasicContext<char16_t>::Recalled BasicContext<char16_t>::recall(std::ptrdiff_t &);
+template BasicContext<char>::Recalled BasicContext<char>::recall(std::ptrdiff_t &);
+template void BasicContext<char16_t>::remember(std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t);
+template void BasicContext<char>::remember(std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t);
+template unsigned BasicContext<char16_t>::kindOf(std::string_view, std::ptrdiff_t);
+template unsigned BasicContext<char>::kindOf(std::string_view, std::ptrdiff_t);
 
 } // namespace vantrel::internal

@@ -57,7 +57,16 @@ template <typename Unit> std::ptrdiff_t BasicPostfixOutput<Unit>::finish()
     return m_size;
 }
 
-template class BasicPostfixOutput<char16_t>;
-template class BasicPostfixOutput<char>;
+// Only the members defined here: the inline ones are instantiated where they are used.
+template BasicPostfixOutput<char16_t>::BasicPostfixOutput(Storage &, std::ptrdiff_t);
+template BasicPostfixOutput<char>::BasicPostfixOutput(Storage &, std::ptrdiff_t);
+template bool BasicPostfixOutput<char16_t>::reuse(Receipt &);
+template bool BasicPostfixOutput<char>::reuse(Receipt &);
+template void BasicPostfixOutput<char16_t>::noteOverwrite();
+template void BasicPostfixOutput<char>::noteOverwrite();
+template void BasicPostfixOutput<char16_t>::grow(std::ptrdiff_t);
+template void BasicPostfixOutput<char>::grow(std::ptrdiff_t);
+template std::ptrdiff_t BasicPostfixOutput<char16_t>::finish();
+template std::ptrdiff_t BasicPostfixOutput<char>::finish();
 
 } // namespace vantrel::internal
