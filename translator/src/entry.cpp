@@ -215,6 +215,10 @@ CallVerdict translateCall(const Call &call) noexcept
     return result;
 }
 
+// The levels of every nested form that the stack budget holds where the translation maps stack
+// segments (translation.h); without them the budget is smaller, and a refusal soon found.
+constexpr std::size_t levelsSureToFit = 1000000;
+
 bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) noexcept
 {
     const CancellationHeld cancellationHeld;
@@ -224,6 +228,11 @@ bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) n
         if (length > longestInput)
             return false;
         const std::size_t openings = std::size_t(std::count(utf8.begin(), utf8.end(), '('));
+        // Every nested construct opens with "(" or "!". Input that may nest deeper than the
+        // stack budget is sure to hold goes the other way at once: refused as nested too
+        // deeply, it would otherwise walk the whole budget twice.
+        if (openings + std::size_t(std::count(utf8.begin(), utf8.end(), '!')) > levelsSureToFit)
+            return false;
         const std::size_t outputRoom =
             call.deliver ? std::size_t(BasicContext<char>::expectedOutput(std::ptrdiff_t(length)))
                          : 0;
