@@ -104,6 +104,17 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
     return reinterpret_cast<const char *>(in) - begin;
 }
 
+// Within one input a line end is white space to the translator. A record keeps to one line, so
+// that its columns count every character from its start.
+template <typename Unit> void Decoder::writeLineEnd(Unit *&out, const Unit *base)
+{
+    *out++ = Unit(ushort(m_cut == Cut::Nowhere ? '\n' : ' '));
+    if (m_cut == Cut::Nowhere) {
+        ++m_line;
+        m_lineStart = out - base;
+    }
+}
+
 const uchar *Decoder::decodeAscii(const uchar *in, const uchar *stop, Receiver &receiver)
 {
     // Every byte gives at most one byte, so this much room is always enough.
@@ -136,13 +147,7 @@ const uchar *Decoder::decodeAscii(const uchar *in, const uchar *stop, Receiver &
         }
         // Of ASCII, only the line ends are not themselves in the box.
         if (!recordEnds && m_cut != Cut::AtLineEnds) {
-            // Within one input a line end is white space to the translator. A record keeps to
-            // one line, so that its columns count every character from its start.
-            *out++ = m_cut == Cut::Nowhere ? '\n' : ' ';
-            if (m_cut == Cut::Nowhere) {
-                ++m_line;
-                m_lineStart = out - base;
-            }
+            writeLineEnd(out, base);
             continue;
         }
         // Here an input ends.
@@ -221,13 +226,7 @@ const uchar *Decoder::decodeWide(const uchar *in, const uchar *stop, bool source
             continue;
         }
         if (becomes == InBox::LineEnd && m_cut != Cut::AtLineEnds) {
-            // Within one input a line end is white space to the translator. A record keeps to
-            // one line, so that its columns count every character from its start.
-            *out++ = QLatin1Char(m_cut == Cut::Nowhere ? '\n' : ' ');
-            if (m_cut == Cut::Nowhere) {
-                ++m_line;
-                m_lineStart = out - base;
-            }
+            writeLineEnd(out, base);
             continue;
         }
         // Here an input ends.

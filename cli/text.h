@@ -80,6 +80,8 @@ private:
     const uchar *decodeAscii(const uchar *in, const uchar *stop, Receiver &receiver);
     const uchar *decodeWide(const uchar *in, const uchar *stop, bool sourceEnds, Receiver &receiver,
                             bool &waiting);
+    // Writes a line end that does not end the input, as either decoder writes its units.
+    template <typename Unit> void writeLineEnd(Unit *&out, const Unit *base);
 
     QByteArray m_ascii; // the input while it is ASCII
     QString m_text;     // the input once it is not
