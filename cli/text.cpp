@@ -95,7 +95,7 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
             if (in == stop || *in < 0x80)
                 continue; // an input ended
             // The input is not ASCII after all: what it has so far becomes UTF-16.
-            m_text = QString::fromLatin1(m_ascii);
+            m_text = asText(m_ascii);
             m_ascii = QByteArray();
             m_wide = true;
         }

@@ -38,7 +38,7 @@ public:
     void reserve(qsizetype size) { m_ascii.reserve(size); }
 
     // The text of the current input so far.
-    QString text() const { return m_wide ? m_text : QString::fromLatin1(m_ascii); }
+    QString text() const { return m_wide ? m_text : asText(m_ascii); }
     bool isEmpty() const { return m_wide ? m_text.isEmpty() : m_ascii.isEmpty(); }
     // Whether the current input is ASCII so far, which the decoder keeps as bytes (text() widens
     // them): most input is, and the translator reads it as bytes, without a UTF-16 copy.
@@ -72,6 +72,12 @@ public:
     qsizetype decode(const char *begin, const char *end, bool sourceEnds, Receiver &receiver);
 
 private:
+    // The bytes as UTF-16, a NUL among them included (Qt 5's QString::fromLatin1 of a
+    // QByteArray stops at the first).
+    static QString asText(const QByteArray &ascii)
+    {
+        return QString::fromLatin1(ascii.constData(), ascii.size());
+    }
     void startInput();
     void noteInvalid(qsizetype position);
     // Each reads from in up to the end of an input, where it tells the receiver and returns, or
