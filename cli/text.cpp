@@ -104,6 +104,15 @@ qsizetype Decoder::decode(const char *begin, const char *end, bool sourceEnds, R
     return reinterpret_cast<const char *>(in) - begin;
 }
 
+// Whether an ASCII control byte is the line feed of a CR LF pair, whose carriage return has
+// already ended the line; a carriage return is noted for the byte after it.
+bool Decoder::isLineFeedAfterReturn(uchar byte)
+{
+    const bool lineFeedAfterReturn = byte == '\n' && m_afterCarriageReturn;
+    m_afterCarriageReturn = byte == '\r';
+    return lineFeedAfterReturn;
+}
+
 // Within one input a line end is white space to the translator. A record keeps to one line, so
 // that its columns count every character from its start.
 template <typename Unit> void Decoder::writeLineEnd(Unit *&out, const Unit *base)
@@ -134,12 +143,8 @@ const uchar *Decoder::decodeAscii(const uchar *in, const uchar *stop, Receiver &
         if (byte >= 0x80)
             break;
         ++in;
-        if (byte == '\n' && m_afterCarriageReturn) {
-            // The carriage return before it has already ended the line.
-            m_afterCarriageReturn = false;
+        if (isLineFeedAfterReturn(byte))
             continue;
-        }
-        m_afterCarriageReturn = byte == '\r';
         const bool recordEnds = byte == 0 && m_cut == Cut::AtNul;
         if (!recordEnds && inBox(byte) == InBox::Itself) {
             *out++ = char(byte);
@@ -181,12 +186,8 @@ const uchar *Decoder::decodeWide(const uchar *in, const uchar *stop, bool source
         bool recordEnds = false;
         if (byte < 0x80) {
             ++in;
-            if (byte == '\n' && m_afterCarriageReturn) {
-                // The carriage return before it has already ended the line.
-                m_afterCarriageReturn = false;
+            if (isLineFeedAfterReturn(byte))
                 continue;
-            }
-            m_afterCarriageReturn = byte == '\r';
             if (byte == 0 && m_cut == Cut::AtNul)
                 recordEnds = true;
             else

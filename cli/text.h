@@ -86,6 +86,7 @@ private:
     const uchar *decodeAscii(const uchar *in, const uchar *stop, Receiver &receiver);
     const uchar *decodeWide(const uchar *in, const uchar *stop, bool sourceEnds, Receiver &receiver,
                             bool &waiting);
+    bool isLineFeedAfterReturn(uchar byte);
     // Writes a line end that does not end the input, as either decoder writes its units.
     template <typename Unit> void writeLineEnd(Unit *&out, const Unit *base);
 
