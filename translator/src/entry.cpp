@@ -215,9 +215,31 @@ CallVerdict translateCall(const Call &call) noexcept
     return result;
 }
 
+namespace {
+
 // The levels of every nested form that the stack budget holds where the translation maps stack
 // segments (translation.h); without them the budget is smaller, and a refusal soon found.
 constexpr std::size_t levelsSureToFit = 1000000;
+
+// At least as many levels as the input nests: every nested construct opens with "(" or "!", and
+// one opened by "(" ends at its ")".
+std::size_t nestingBound(std::string_view text)
+{
+    std::size_t open = 0;
+    std::size_t deepest = 0;
+    std::size_t negations = 0;
+    for (const char c : text) {
+        if (c == '(')
+            deepest = std::max(deepest, ++open);
+        else if (c == ')' && open > 0)
+            --open;
+        else if (c == '!')
+            ++negations;
+    }
+    return deepest + negations;
+}
+
+} // namespace
 
 bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) noexcept
 {
@@ -228,10 +250,10 @@ bool translateAcceptedAscii(const AsciiCall &call, std::size_t &postfixLength) n
         if (length > longestInput)
             return false;
         const std::size_t openings = std::size_t(std::count(utf8.begin(), utf8.end(), '('));
-        // Every nested construct opens with "(" or "!". Input that may nest deeper than the
-        // stack budget is sure to hold goes the other way at once: refused as nested too
-        // deeply, it would otherwise walk the whole budget twice.
-        if (openings + std::size_t(std::count(utf8.begin(), utf8.end(), '!')) > levelsSureToFit)
+        // Input that may nest deeper than the stack budget is sure to hold goes the other way at
+        // once: refused as nested too deeply, it would otherwise walk the whole budget twice.
+        if (openings + std::size_t(std::count(utf8.begin(), utf8.end(), '!')) > levelsSureToFit &&
+            nestingBound(utf8) > levelsSureToFit)
             return false;
         const std::size_t outputRoom =
             call.deliver ? std::size_t(BasicContext<char>::expectedOutput(std::ptrdiff_t(length)))
